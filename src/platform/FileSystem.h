@@ -1,0 +1,78 @@
+#pragma once
+// The core's view of files and disks. The core never calls the operating system itself: it is
+// handed an IFileSystem (the native one in the programs, an in-memory one in tests and fuzzers).
+//
+// Error model: opening, creating and querying report failure through their results (a null file,
+// an empty optional, false), because the callers turn those into result codes. Once a file is
+// open, a failing read, write or seek throws FileError: the callers have no result code for it
+// and let it travel to the front end, which reports it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/PathSyntax.h"
+
+namespace lexaport::platform {
+
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& operation, const std::string& path, const std::string& reason)
+      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason), path_(path) {}
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct FileStatus {
+  std::uint64_t size = 0;
+  std::int64_t modifiedTime = 0;  // seconds since 1970-01-01 00:00 UTC
+};
+
+// How other programs may use a file while we hold it open (the platform enforces what it can).
+enum class Sharing {
+  kExclusive,  // nobody else may open it
+  kDenyWrite,  // others may read, not write
+  kShareAll,
+};
+
+class IFile {
+ public:
+  virtual ~IFile() = default;
+  // Reads up to `count` bytes at the current position; returns fewer only at the end of the file.
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  virtual void Write(const void* data, std::size_t count) = 0;
+  virtual void Seek(std::uint64_t offset) = 0;
+  virtual std::uint64_t Length() = 0;
+};
+
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+  // Null when the file does not exist or cannot be opened with that sharing.
+  virtual std::unique_ptr<IFile> OpenForReading(const std::string& path, Sharing sharing) = 0;
+  // Creates the file, or truncates it when it exists, for reading and writing. Null on failure.
+  virtual std::unique_ptr<IFile> CreateForWriting(const std::string& path) = 0;
+  virtual std::optional<FileStatus> Status(const std::string& path) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  virtual bool Remove(const std::string& path) = 0;
+  virtual PathSyntax Syntax() = 0;
+  virtual std::string CurrentDirectory() = 0;
+  // The directory for transient files, ending in a separator.
+  virtual std::string TemporaryDirectory() = 0;
+};
+
+// Reads a whole file into memory with a terminating zero byte after its content (the form the
+// RTF reader takes). Returns false when the file cannot be opened or the memory cannot be had;
+// throws FileError when reading fails once the file is open.
+struct WholeFile {
+  std::unique_ptr<std::uint8_t[]> bytes;  // size + 1 bytes, the last one zero
+  std::size_t size = 0;
+};
+bool ReadWholeFile(IFileSystem& files, const std::string& path, Sharing sharing, WholeFile& out);
+
+}  // namespace lexaport::platform
