@@ -10,12 +10,56 @@
 // the layout changes.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
 #include "steno/StenoKeys.h"
 
 namespace lexaport {
+
+// The pass over a stroke's letters, shared by the inline parse and the full one.
+namespace strokeparse {
+// What a byte does in a pass, in the bits above the 32 position bits of its table entry.
+inline constexpr int kActionShift = 32;
+enum Action : std::uint64_t {
+  kLookUp = 0,              // a letter: the first of its positions at or after the cursor
+  kSkip = 1,                // '#' while reading the number-bar letters: no key of its own
+  kToLeftBank = 2,          // '-': the cursor moves past the left bank
+  kInvalid = 3,             // a space or a second '/': no stroke
+  kNumberBarCharacter = 4,  // '#' or a digit while reading the key letters: read again
+};
+
+enum class Pass { kDone, kInvalid, kNumberBar };
+
+// One pass over the stroke's letters with one field's table. The pass with the key letters stops
+// at the first '#' or digit: the stroke is then read with the number-bar letters. The cursor is
+// kept as the mask of the positions at or after it (bit 31 - p for position p), so the next
+// letter's position is the highest of its candidates in the mask, and the mask then keeps the
+// positions below that bit; '-' cuts the mask to the positions past the left bank.
+inline Pass ReadLetters(std::string_view text, const std::array<std::uint64_t, 256>& table, std::uint32_t pastLeftBank,
+                        std::uint32_t& keys) {
+  std::uint32_t open = 0xFFFFFFFF;
+  for (char raw : text) {
+    const std::uint64_t entry = table[static_cast<std::uint8_t>(raw)];
+    const std::uint64_t action = entry >> kActionShift;
+    if (action == kLookUp) {
+      const std::uint32_t candidates = static_cast<std::uint32_t>(entry) & open;
+      if (candidates == 0) return Pass::kInvalid;
+      const std::uint32_t key = 0x80000000u >> std::countl_zero(candidates);  // the highest
+      keys |= key;
+      open = key - 1;
+    } else if (action == kToLeftBank) {
+      open &= pastLeftBank;
+    } else if (action == kInvalid) {
+      return Pass::kInvalid;
+    } else if (action == kNumberBarCharacter) {
+      return Pass::kNumberBar;
+    }
+  }
+  return Pass::kDone;
+}
+}  // namespace strokeparse
 
 class CStrokeParser {
  public:
@@ -28,16 +72,38 @@ class CStrokeParser {
 
   // What keys.ParseStroke(text, out) returns for the layout last prepared; on success `out`
   // holds the same key set. On failure `out` is unspecified.
-  bool Parse(std::string_view text, KeySet& out) const;
+  // Inline for the common stroke, which one pass with the key letters reads whole (no '#', no
+  // digit, each letter found after the one before): the full parse begins with that pass and
+  // ends there for such a stroke. Any other stroke is parsed in full, from the start.
+  bool Parse(std::string_view text, KeySet& out) const {
+    std::uint32_t keys = 0;
+    if (text.empty() || strokeparse::ReadLetters(text, keyTable_, pastLeftBank_, keys) != strokeparse::Pass::kDone ||
+        !ExclamationAlone(keys)) {
+      return ParseAny(text, out);
+    }
+    StoreKeys(keys, out);
+    return true;
+  }
 
  private:
+  // The whole parse, for every text.
+  bool ParseAny(std::string_view text, KeySet& out) const;
+  // '!' is a key of its own: it never combines with other keys.
+  bool ExclamationAlone(std::uint32_t keys) const { return (keys & exclamationBit_) == 0 || keys == exclamationBit_; }
+  static void StoreKeys(std::uint32_t keys, KeySet& out) {
+    out[0] = static_cast<std::uint8_t>(keys >> 24);
+    out[1] = static_cast<std::uint8_t>(keys >> 16);
+    out[2] = static_cast<std::uint8_t>(keys >> 8);
+    out[3] = static_cast<std::uint8_t>(keys);
+  }
+
   // Per byte, for reading with the key letters and with the number-bar letters: bit 31 - p set
   // when letter p of the field is this byte (upper-cased as ParseStroke does), and above those
   // 32 bits what the byte does instead when it is no letter ('-', '#', a digit, a separator).
   std::array<std::uint64_t, 256> keyTable_{};
   std::array<std::uint64_t, 256> numberTable_{};
   int numberKey_ = -1;           // position of '#' among the number-bar letters
-  int exclamationKey_ = -1;      // CStenoKeys::ExclamationKeyPosition()
+  std::uint32_t exclamationBit_ = 0;  // the bit of CStenoKeys::ExclamationKeyPosition(), 0 without one
   // The positions a '-' leaves open: those from the left bank on (none when it takes all 32).
   std::uint32_t pastLeftBank_ = 0;
 };
