@@ -73,6 +73,13 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
 
   constexpr bool kRecordNumbers = true;
   constexpr bool kDates = false;
+  using AlignedGuess = ConversionOptions::AlignedGuess;
+  const bool guessedAligned =
+      !options.alignedFromStart &&
+      (options.alignedGuess == AlignedGuess::kAlways ||
+       (options.alignedGuess == AlignedGuess::kWhenLikely &&
+        LikelyOverAlignedThreshold(sorted.RecordBytes(), options.alignedRebuildThreshold)));
+  const bool alignedFirst = options.alignedFromStart || guessedAligned;
   // The writer file's tree is cut on the other core while the intermediate file is written; the
   // pointers to the records written go over the sorted array behind the walk.
   CWrittenRecords written(sorted.Records());
@@ -82,7 +89,7 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
       const auto start = std::chrono::steady_clock::now();
       try {
         result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
-                                                                kRecordNumbers, kDates, options.alignedFromStart);
+                                                                kRecordNumbers, kDates, alignedFirst);
       } catch (...) {
         buildError = std::current_exception();
       }
@@ -107,10 +114,28 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
       throw;
     }
     build.Join();
-    if (buildError) std::rethrow_exception(buildError);
+    // An aligned build at once that failed is followed by the byte-mode build below, which meets
+    // the same error wherever the two-step way would (and none where the file it gives is kept).
+    if (buildError && !guessedAligned) std::rethrow_exception(buildError);
   }
   result.firstBuild = builder.LastBuildTimings();
-  result.aligned = options.alignedFromStart;
+  result.aligned = alignedFirst;
+  if (guessedAligned) {
+    if (result.createResult == createresult::kWritten && builder.ByteModeLength() > options.alignedRebuildThreshold) {
+      // The file the size rule comes to: the byte-mode file would only have been deleted.
+      result.alignedAtOnce = true;
+    } else {
+      // The guess was wrong, or the aligned build failed: the byte-mode build decides, as it does
+      // for every other dictionary.
+      if (result.createResult == createresult::kWritten) files.Remove(result.writerPath);
+      const auto start = std::chrono::steady_clock::now();
+      result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
+                                                              kRecordNumbers, kDates, false);
+      result.firstBuildSeconds += SecondsSince(start);
+      result.firstBuild = builder.LastBuildTimings();
+      result.aligned = false;
+    }
+  }
   if (result.createResult != createresult::kWritten) {
     result.outcome = DictionaryConversion::Outcome::kBuildFailed;
     return result;
@@ -124,9 +149,9 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
     result.outcome = DictionaryConversion::Outcome::kBuildFailed;
     return result;
   }
-  result.firstBuildSize = status->size;
-  result.writerFileSize = result.firstBuildSize;
-  if (!options.alignedFromStart && result.firstBuildSize > options.alignedRebuildThreshold) {
+  result.byteModeSize = result.aligned ? builder.ByteModeLength() : status->size;
+  result.writerFileSize = status->size;
+  if (!result.aligned && result.byteModeSize > options.alignedRebuildThreshold) {
     files.Remove(result.writerPath);
     const auto start = std::chrono::steady_clock::now();
     // The intermediate file is complete: its records are all there to be built from again.
@@ -145,6 +170,10 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
   }
   result.outcome = DictionaryConversion::Outcome::kConverted;
   return result;
+}
+
+bool LikelyOverAlignedThreshold(std::uint64_t recordBytes, std::uint64_t threshold) {
+  return dictfile::kFirstBlockOffset + recordBytes / 2 > threshold;
 }
 
 std::string ConversionFailureMessage(const std::string& rtfPath, const DictionaryConversion& conversion) {

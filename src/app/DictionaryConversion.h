@@ -3,6 +3,13 @@
 // does it for every selected dictionary: RTF/CRE file -> intermediate dictionary file -> writer
 // dictionary file beside it, and, when that first build is larger than 16 MiB (where byte
 // offsets end), a rebuild in aligned mode.
+//
+// A dictionary whose records make it likely to pass 16 MiB is built aligned at once instead: an
+// aligned build also tells the length the byte-mode file would have (CTranDictCreate::
+// ByteModeLength), so where that is over the threshold the aligned file is the one the rebuild
+// would have made, and the byte-mode build is not needed. Where it is not, or the aligned build
+// fails, the byte-mode build follows and the size rule takes its course: the files and results
+// are always those of the two-step way.
 
 #include <cstdint>
 #include <string>
@@ -25,15 +32,19 @@ struct DictionaryConversion {
   int createResult = 0;          // of the last CreateDictionary call
   std::string writerPath;
   bool rebuiltAligned = false;   // the first build was over 16 MiB and was rebuilt aligned
+  bool alignedAtOnce = false;    // the byte-mode file would be over 16 MiB: built aligned at once
   bool aligned = false;          // the writer file that was kept uses aligned offsets
-  std::uint64_t firstBuildSize = 0;
+  // The writer file's size in byte mode: of the first build, or, when built aligned at once, as
+  // the aligned build counts it.
+  std::uint64_t byteModeSize = 0;
   std::uint64_t writerFileSize = 0;
 
   IntermediateFileStats intermediate;
   BuildTimings firstBuild;
   BuildTimings alignedRebuild;   // zero unless rebuiltAligned
   // The first build runs on the helper thread while the intermediate file is written: from the
-  // start of that writing to the writer file's completion.
+  // start of that writing to the writer file's completion (aligned when alignedAtOnce). Where an
+  // aligned build at once was not kept, it includes the byte-mode build after it.
   double firstBuildSeconds = 0.0;
   double alignedRebuildSeconds = 0.0;
 };
@@ -42,7 +53,19 @@ struct ConversionOptions {
   bool alignedFromStart = false;  // build aligned at once
   // A first build larger than this is rebuilt aligned (a file of exactly this size is kept).
   std::uint64_t alignedRebuildThreshold = dictfile::kAlignedRebuildThreshold;
+  // Which dictionaries are built aligned at once, on the guess that their byte-mode file is over
+  // the threshold: those whose records make it likely (LikelyOverAlignedThreshold), none (every
+  // dictionary the two-step way), or all. The files and results are the same whichever it is.
+  enum class AlignedGuess { kWhenLikely, kNever, kAlways };
+  AlignedGuess alignedGuess = AlignedGuess::kWhenLikely;
 };
+
+// Whether records taking `recordBytes` (CSortedEntries::RecordBytes) are likely to give a
+// byte-mode writer file larger than `threshold`, so that it is built aligned at once. The tree
+// blocks took 0.57 to 0.64 of the record bytes in the dictionaries measured, less only where
+// most translations are a character or two; half of them is the guess. A wrong guess costs time,
+// never a different file.
+bool LikelyOverAlignedThreshold(std::uint64_t recordBytes, std::uint64_t threshold);
 
 // Converts `rtfPath` into `intermediatePath` and the writer file beside it (".ZQDCX"), with record
 // numbers and without dates, as the writer expects. The writer file is built from the records

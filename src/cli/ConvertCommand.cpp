@@ -57,7 +57,10 @@ void PrintReport(const ConvertOptions& options, const std::string& intermediateP
               static_cast<unsigned long long>(conversion.writerFileSize), conversion.aligned ? "aligned" : "byte");
   if (conversion.rebuiltAligned) {
     std::printf("  rebuilt aligned    the first build was %llu bytes, over the 16 MiB of byte offsets\n",
-                static_cast<unsigned long long>(conversion.firstBuildSize));
+                static_cast<unsigned long long>(conversion.byteModeSize));
+  } else if (conversion.alignedAtOnce) {
+    std::printf("  built aligned      with byte offsets it would be %llu bytes, over their 16 MiB\n",
+                static_cast<unsigned long long>(conversion.byteModeSize));
   }
   std::printf("  time               %.1f ms\n", totalSeconds * 1000.0);
 

@@ -248,7 +248,11 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     // The text has been read: its memory, already in place, serves the sort's arrays and, when
     // there is room for it too, the pointer array (at its end).
     std::uint32_t count = EntryCount();
-    for (const auto& part : sorted.parts_) count += part->EntryCount();
+    std::uint64_t recordBytes = EntryDataUsed();
+    for (const auto& part : sorted.parts_) {
+      count += part->EntryCount();
+      recordBytes += part->EntryDataUsed();
+    }
     std::span<std::uint8_t> spare(text.bytes.get(), text.size + 1);
     const std::uint8_t** records = nullptr;
     const std::size_t pointerBytes = sizeof(const std::uint8_t*) * count;
@@ -276,6 +280,7 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     sorted.text_ = std::move(text.bytes);
     sorted.records_ = records;
     sorted.count_ = count;
+    sorted.recordBytes_ = recordBytes;
   } catch (const std::bad_alloc&) {
     return -1;
   }

@@ -67,6 +67,9 @@ class CSortedEntries {
   // records have been read from it.
   const std::uint8_t** Records() { return records_; }
   std::uint32_t Count() const { return count_; }
+  // The bytes the records take, before entries of one outline are merged and faulty ones left
+  // out.
+  std::uint64_t RecordBytes() const { return recordBytes_; }
 
  private:
   friend class CRtfDictionaryReader;
@@ -75,6 +78,7 @@ class CSortedEntries {
   std::unique_ptr<const std::uint8_t*[]> ownRecords_;  // when the text had no room for them
   const std::uint8_t** records_ = nullptr;
   std::uint32_t count_ = 0;
+  std::uint64_t recordBytes_ = 0;
 };
 
 // The whole conversion of one RTF/CRE file is in two members of CRtfDictionaryReader (declared

@@ -431,7 +431,10 @@ CTranDictCreate::TreeResult CTranDictCreate::WriteTree(Source& records, bool rec
     StoreU24(levels[level].LastChild() + 1, field);
   };
   auto pad = [&] {
-    if (aligned) WriteBuffered(kZeros, (4 - outputPosition_ % 4) % 4);
+    if (!aligned) return;
+    const std::size_t padding = (4 - outputPosition_ % 4) % 4;
+    paddingBytes_ += padding;
+    WriteBuffered(kZeros, padding);
   };
   // Writes a bucket entry (the count of key bytes from `keyFrom` on, those bytes, the payload)
   // or, when `keyFrom` is negative, the payload alone (a terminal entry). The payload: the
@@ -546,6 +549,7 @@ CTranDictCreate::TreeResult CTranDictCreate::WriteTree(Source& records, bool rec
   checksumBlocks_ = true;
   blocksChecksum_ = 0;
   blocksLength_ = 0;
+  paddingBytes_ = 0;
   fillSlot();
 
   for (;;) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "dict/DictionaryFileFormat.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "support/GrowableArray.h"
@@ -86,6 +87,12 @@ class CTranDictCreate {
   // its file type byte as dictfile::kUnusableWriterFileType, so no reader takes it for sound.
   bool OffsetsOutOfReach() const { return offsetsOutOfReach_; }
 
+  // The length of the file the last build wrote (result kWritten), or would have written, in
+  // byte mode: the tree's shape does not depend on the mode, and its blocks are the same but for
+  // the padding that aligned mode adds. So an aligned build tells whether the byte-mode file it
+  // stands for would be over the 16 MiB that call for aligned mode.
+  std::uint64_t ByteModeLength() const { return dictfile::kFirstBlockOffset + blocksLength_ - paddingBytes_; }
+
   // The stage times of the last CreateDictionary.
   const BuildTimings& LastBuildTimings() const { return timings_; }
 
@@ -127,6 +134,7 @@ class CTranDictCreate {
   bool checksumBlocks_ = false;
   std::uint16_t blocksChecksum_ = 0;
   std::uint64_t blocksLength_ = 0;
+  std::uint64_t paddingBytes_ = 0;  // of the blocks, in aligned mode
   std::uint16_t rootChecksum_ = 0;
   bool offsetsOutOfReach_ = false;
   BuildTimings timings_;

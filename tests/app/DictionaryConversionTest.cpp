@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/ForwardingFileSystem.h"
 #include "common/TestUtil.h"
 #include "dict/TranDictCreate.h"
 #include "dict/WriterDictionary.h"
@@ -58,18 +61,21 @@ TEST_F(DictionaryConversionTest, WritesBothFilesAndCountsWhatHappened) {
 // A first build larger than the threshold is deleted and rebuilt aligned; one of exactly the
 // threshold's size is kept.
 TEST_F(DictionaryConversionTest, RebuildsAlignedOnlyAboveTheThreshold) {
+  constexpr auto kTwoSteps = ConversionOptions::AlignedGuess::kNever;
   const std::uint64_t byteModeSize = Convert().writerFileSize;
 
-  DictionaryConversion kept = Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize});
+  DictionaryConversion kept =
+      Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize, .alignedGuess = kTwoSteps});
   ASSERT_EQ(kept.outcome, DictionaryConversion::Outcome::kConverted);
   EXPECT_FALSE(kept.rebuiltAligned);
   EXPECT_FALSE(WriterDictionary(Writer().data(), Writer().size()).Aligned());
 
-  DictionaryConversion rebuilt = Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize - 1});
+  DictionaryConversion rebuilt =
+      Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize - 1, .alignedGuess = kTwoSteps});
   ASSERT_EQ(rebuilt.outcome, DictionaryConversion::Outcome::kConverted);
   EXPECT_TRUE(rebuilt.rebuiltAligned);
   EXPECT_TRUE(rebuilt.aligned);
-  EXPECT_EQ(rebuilt.firstBuildSize, byteModeSize);
+  EXPECT_EQ(rebuilt.byteModeSize, byteModeSize);
   EXPECT_EQ(rebuilt.writerFileSize, Writer().size());
   EXPECT_EQ(Writer().size() % 4, 0u);
   EXPECT_TRUE(WriterDictionary(Writer().data(), Writer().size()).Aligned());
@@ -78,6 +84,31 @@ TEST_F(DictionaryConversionTest, RebuildsAlignedOnlyAboveTheThreshold) {
   DictionaryConversion direct = Convert(ConversionOptions{.alignedFromStart = true});
   EXPECT_TRUE(direct.aligned);
   EXPECT_FALSE(direct.rebuiltAligned);
+}
+
+// Built aligned at once on the guess that the byte-mode file is over the threshold, a dictionary
+// ends with the file and the results of the two-step way: where the guess holds, the aligned file
+// without a byte-mode build before it; where it does not, the byte-mode file.
+TEST_F(DictionaryConversionTest, AnAlignedBuildAtOnceEndsAsTheTwoStepWayDoes) {
+  using AlignedGuess = ConversionOptions::AlignedGuess;
+  const std::uint64_t byteModeSize = Convert().writerFileSize;
+  for (const std::uint64_t threshold : {byteModeSize - 1, byteModeSize}) {
+    SCOPED_TRACE(threshold);
+    const DictionaryConversion twoSteps =
+        Convert({.alignedRebuildThreshold = threshold, .alignedGuess = AlignedGuess::kNever});
+    const std::vector<std::uint8_t> expected = Writer();
+    files.Remove(kWriter);
+
+    const DictionaryConversion atOnce =
+        Convert({.alignedRebuildThreshold = threshold, .alignedGuess = AlignedGuess::kAlways});
+    ASSERT_EQ(atOnce.outcome, DictionaryConversion::Outcome::kConverted);
+    EXPECT_EQ(Writer(), expected);
+    EXPECT_EQ(atOnce.aligned, twoSteps.aligned);
+    EXPECT_EQ(atOnce.alignedAtOnce, twoSteps.rebuiltAligned);
+    EXPECT_FALSE(atOnce.rebuiltAligned);
+    EXPECT_EQ(atOnce.byteModeSize, byteModeSize);
+    EXPECT_EQ(atOnce.writerFileSize, Writer().size());
+  }
 }
 
 // The writer file is built while the intermediate file is written: it is the one the finished
@@ -96,23 +127,64 @@ TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) 
   }
   many += "}";
 
+  using AlignedGuess = ConversionOptions::AlignedGuess;
   for (const bool large : {false, true}) {
     if (large) files.SetFile(kRtf, many);
-    for (const bool rebuilt : {false, true}) {
-      const DictionaryConversion c =
-          Convert({.alignedRebuildThreshold = rebuilt ? 0 : dictfile::kAlignedRebuildThreshold});
-      ASSERT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted);
-      ASSERT_EQ(c.rebuiltAligned, rebuilt);
-      if (large) {
-        EXPECT_EQ(c.intermediate.entriesMerged, 3000u);
+    for (const bool aligned : {false, true}) {
+      // Aligned for its size: rebuilt after the byte-mode build, or built aligned at once.
+      for (const AlignedGuess guess : {AlignedGuess::kNever, AlignedGuess::kWhenLikely}) {
+        const DictionaryConversion c = Convert(
+            {.alignedRebuildThreshold = aligned ? 0 : dictfile::kAlignedRebuildThreshold, .alignedGuess = guess});
+        ASSERT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted);
+        ASSERT_EQ(c.aligned, aligned);
+        ASSERT_EQ(c.rebuiltAligned, aligned && guess == AlignedGuess::kNever);
+        ASSERT_EQ(c.alignedAtOnce, aligned && guess == AlignedGuess::kWhenLikely);
+        if (large) {
+          EXPECT_EQ(c.intermediate.entriesMerged, 3000u);
+        }
+        const std::vector<std::uint8_t> converted = Writer();
+        CTranDictCreate builder(files, clock);
+        std::string writerPath;
+        ASSERT_EQ(builder.CreateDictionary(kIntermediate, writerPath, true, false, aligned), createresult::kWritten);
+        EXPECT_EQ(Writer(), converted) << "large " << large << ", aligned " << aligned << ", at once "
+                                       << c.alignedAtOnce;
+        EXPECT_EQ(builder.ByteModeLength(), c.byteModeSize);
       }
-      const std::vector<std::uint8_t> converted = Writer();
-      CTranDictCreate builder(files, clock);
-      std::string writerPath;
-      ASSERT_EQ(builder.CreateDictionary(kIntermediate, writerPath, true, false, rebuilt), createresult::kWritten);
-      EXPECT_EQ(Writer(), converted) << "large " << large << ", rebuilt " << rebuilt;
     }
   }
+}
+
+// A writer file whose first writing fails: the aligned build at once on a wrong guess meets the
+// error, and the byte-mode build after it, which the two-step way would have made alone, does not.
+class WriterFailsOnceFileSystem final : public test::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::unique_ptr<platform::IFile> CreateForWriting(const std::string& path) override {
+    if (path != kWriter || std::exchange(failed_, true)) return Inner().CreateForWriting(path);
+    return std::make_unique<FailingFile>();
+  }
+
+ private:
+  struct FailingFile final : platform::IFile {
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    void Write(const void*, std::size_t) override { throw platform::FileError("write", kWriter, "disk full"); }
+    void Seek(std::uint64_t) override {}
+    std::uint64_t Length() override { return 0; }
+  };
+  bool failed_ = false;
+};
+
+TEST_F(DictionaryConversionTest, AFailedAlignedBuildAtOnceIsFollowedByTheByteModeBuild) {
+  const DictionaryConversion twoSteps = Convert();
+  const std::vector<std::uint8_t> expected = Writer();
+  files.Remove(kWriter);
+  WriterFailsOnceFileSystem failing(files);
+  const DictionaryConversion c = ConvertDictionary(
+      failing, clock, kRtf, kIntermediate,
+      {.alignedRebuildThreshold = twoSteps.writerFileSize, .alignedGuess = ConversionOptions::AlignedGuess::kAlways});
+  ASSERT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted);
+  EXPECT_FALSE(c.aligned);
+  EXPECT_EQ(Writer(), expected);
 }
 
 // A file error on either side of the conversion reaches the caller, from the thread it happened
