@@ -49,9 +49,16 @@ std::vector<std::size_t> ChooseSplitPoints(const std::uint8_t* text, std::size_t
   const std::size_t rest = length - afterEntry;
   const std::size_t wanted =
       std::clamp<std::size_t>(rest / std::max<std::size_t>(options.partLength, 1), 2, TwoPartReadOptions::kMaxParts);
+  // The parts get shorter towards the end, part k of the n wanted taking n - k shares: the two
+  // threads take them as they are free, so that they end at most one of the last, short parts
+  // apart, while there are no more parts (and readers to set up) than with even ones.
+  const std::size_t shares = wanted * (wanted + 1) / 2;
   std::size_t from = afterEntry;
   for (std::size_t i = 1; i < wanted; ++i) {
-    const std::size_t split = FindEntryOpening(text, length, std::max(from, afterEntry + rest / wanted * i));
+    const std::size_t sharesBefore = i * wanted - i * (i - 1) / 2;
+    // rest * sharesBefore / shares, without a product that can overflow
+    const std::size_t target = afterEntry + rest / shares * sharesBefore + rest % shares * sharesBefore / shares;
+    const std::size_t split = FindEntryOpening(text, length, std::max(from, target));
     if (split == std::string_view::npos) break;
     splits.push_back(split);
     from = split + kEntryOpening.size();

@@ -36,12 +36,13 @@ namespace lexaport {
 struct TwoPartReadOptions {
   // Texts shorter than this are read in one pass: from 1 MB on, the second thread pays.
   std::size_t minimumLength = std::size_t{1} << 20;
-  // 0: the split points are the first entry openings at or after every `partLength` bytes of the
-  // text after the first entry (at least one, at most kMaxParts - 1). Otherwise the offset from
-  // which the one split point is searched (for tests).
+  // 0: the text after the first entry is cut into as many parts as `partLength` goes into it (at
+  // least two, at most kMaxParts), longer ones first, each split point the first entry opening at
+  // or after where its part would end. Otherwise the offset from which the one split point is
+  // searched (for tests).
   std::size_t splitFrom = 0;
-  // About how long a part is. Each part costs a reader (some kilobytes of state, set up and
-  // compared once); 512 KiB take the parser some milliseconds.
+  // About how long a part is on average. Each part costs a reader (some kilobytes of state, set
+  // up and compared once); 512 KiB take the parser some milliseconds.
   std::size_t partLength = std::size_t{512} << 10;
   static constexpr std::size_t kMaxParts = 64;
 };
