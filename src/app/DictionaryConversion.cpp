@@ -114,8 +114,8 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
       throw;
     }
     build.Join();
-    // An aligned build at once that failed is followed by the byte-mode build below, which meets
-    // the same error wherever the two-step way would (and none where the file it gives is kept).
+    // An aligned build at once that failed is followed by the byte-mode build below, as a wrong
+    // guess is: that build meets the error again wherever the two-step way would have met it.
     if (buildError && !guessedAligned) std::rethrow_exception(buildError);
   }
   result.firstBuild = builder.LastBuildTimings();
