@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,7 +113,7 @@ TEST_F(DictionaryConversionTest, AnAlignedBuildAtOnceEndsAsTheTwoStepWayDoes) {
 
 // The writer file is built while the intermediate file is written: it is the one the finished
 // intermediate file gives, also where entries are merged, over several batches of records, and
-// when rebuilt aligned.
+// when aligned for its size (rebuilt after the byte-mode build, or built aligned at once).
 TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) {
   const char* const strokes[] = {"S",  "T",  "K",  "P",  "W",  "H",  "R",  "A",  "O",  "E",  "U",  "ST", "SK", "TP",
                                  "KW", "PH", "HR", "SA", "TO", "KE", "PU", "WA", "HO", "RE", "AU", "EU", "AO"};
@@ -131,7 +131,6 @@ TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) 
   for (const bool large : {false, true}) {
     if (large) files.SetFile(kRtf, many);
     for (const bool aligned : {false, true}) {
-      // Aligned for its size: rebuilt after the byte-mode build, or built aligned at once.
       for (const AlignedGuess guess : {AlignedGuess::kNever, AlignedGuess::kWhenLikely}) {
         const DictionaryConversion c = Convert(
             {.alignedRebuildThreshold = aligned ? 0 : dictfile::kAlignedRebuildThreshold, .alignedGuess = guess});
