@@ -118,6 +118,16 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
     // guess is: that build meets the error again wherever the two-step way would have met it.
     if (buildError && !guessedAligned) std::rethrow_exception(buildError);
   }
+  // Builds the writer file again from the complete records, in place of the file the last build
+  // wrote if it wrote one (a file it could not create may be someone else's), and returns the
+  // time it took.
+  const auto buildAgain = [&](bool aligned) {
+    if (result.createResult == createresult::kWritten) files.Remove(result.writerPath);
+    const auto start = std::chrono::steady_clock::now();
+    result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
+                                                            kRecordNumbers, kDates, aligned);
+    return SecondsSince(start);
+  };
   result.firstBuild = builder.LastBuildTimings();
   result.aligned = alignedFirst;
   if (guessedAligned) {
@@ -127,11 +137,7 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
     } else {
       // The guess was wrong, or the aligned build failed: the byte-mode build decides, as it does
       // for every other dictionary.
-      if (result.createResult == createresult::kWritten) files.Remove(result.writerPath);
-      const auto start = std::chrono::steady_clock::now();
-      result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
-                                                              kRecordNumbers, kDates, false);
-      result.firstBuildSeconds += SecondsSince(start);
+      result.firstBuildSeconds += buildAgain(false);
       result.firstBuild = builder.LastBuildTimings();
       result.aligned = false;
     }
@@ -152,12 +158,8 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
   result.byteModeSize = result.aligned ? builder.ByteModeLength() : status->size;
   result.writerFileSize = status->size;
   if (!result.aligned && result.byteModeSize > options.alignedRebuildThreshold) {
-    files.Remove(result.writerPath);
-    const auto start = std::chrono::steady_clock::now();
     // The intermediate file is complete: its records are all there to be built from again.
-    result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
-                                                            kRecordNumbers, kDates, true);
-    result.alignedRebuildSeconds = SecondsSince(start);
+    result.alignedRebuildSeconds = buildAgain(true);
     result.alignedRebuild = builder.LastBuildTimings();
     result.rebuiltAligned = true;
     result.aligned = true;
