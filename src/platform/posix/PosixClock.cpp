@@ -13,6 +13,12 @@ class PosixClock final : public IClock {
     localtime_r(&now, &local);
     return static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
   }
+  std::int32_t LocalOffsetSeconds() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::int32_t>(local.tm_gmtoff);  // includes daylight saving when in force
+  }
 };
 
 }  // namespace
