@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <new>
 
+#include "app/Settings.h"
 #include "gui/AboutDialog.h"
 #include "gui/AppIcon.h"
 #include "gui/DialogUnits.h"
 #include "gui/GuiThread.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/QtUserInteraction.h"
-#include "gui/Settings.h"
 
 namespace lexaport::gui {
 
@@ -86,7 +86,7 @@ QString MainDialog::Explanation() {
 }
 
 std::string MainDialog::StoredDestination() const {
-  return profile_.GetString(kSettingsSection, kDestinationKey, kDestinationDefault);
+  return settings::ReadSourceDrive(profile_);
 }
 
 void MainDialog::RefreshDestination() { explanation_->setText(Explanation()); }

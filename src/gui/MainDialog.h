@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/ExportPlan.h"
 #include "gui/SetupDialog.h"
 #include "platform/Profile.h"
 #include "platform/UserInteraction.h"
@@ -21,12 +22,6 @@ class QPushButton;
 namespace lexaport::gui {
 
 class QtUserInteraction;
-
-// Where an export goes: over USB, or to the folder of a removable medium.
-struct ExportDestination {
-  bool usb = false;
-  std::string folder;
-};
 
 // Runs the conversion job for a destination, talking to the user through `ui`. Called on the
 // worker thread.

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Settings.h"
 #include "gui/DialogUnits.h"
 #include "gui/MessageBoxDialog.h"
-#include "gui/Settings.h"
 
 namespace lexaport::gui {
 namespace {
@@ -59,7 +59,7 @@ SetupDialog::SetupDialog(platform::IProfile& profile, const std::vector<Removabl
   // The stored destination is selected when it is present: a medium mounted there, or a folder
   // chosen with "Other folder..." that still exists (it would be lost on OK otherwise).
   const QString stored = QString::fromStdString(
-      profile_.GetString(kSettingsSection, kDestinationKey, kDestinationDefault));
+      profile_.GetString(settings::kSection, settings::kSourceDriveKey, settings::kSourceDriveDefault));
   int index = list_->findData(stored, kFolderRole);
   if (index < 0 && !stored.isEmpty() && QDir::isAbsolutePath(stored) && QDir(stored).exists()) {
     AddFolder(stored, {});
@@ -103,7 +103,7 @@ void SetupDialog::OnActivated(int index) {
 
 void SetupDialog::accept() {
   try {
-    profile_.WriteString(kSettingsSection, kDestinationKey, SelectedFolder().toStdString());
+    settings::WriteSourceDrive(profile_, SelectedFolder().toStdString());
   } catch (const platform::ProfileError& error) {
     MessageBoxDialog box(error.what(), platform::kMbOk | platform::kMbIconStop, MessageBoxDialog::kApplicationTitle, this);
     box.exec();
