@@ -23,9 +23,19 @@ struct RemovableMedium {
   std::string label;          // the file system's label, empty when it has none
 };
 
+// Whether a folder can take the transfer files.
+enum class FolderState {
+  kUsable,
+  kMissing,      // nothing of that name (no medium mounted there)
+  kNotAFolder,   // a file or something else of that name
+  kNotWritable,  // a folder this user cannot write to (a write-protected card, a read-only mount)
+};
+
 class IDiskService {
  public:
   virtual ~IDiskService() = default;
+
+  virtual FolderState CheckFolder(const std::string& folder) = 0;
 
   // The bytes available to this user in the file system that holds `folder`; empty when that
   // cannot be read (no medium, folder gone).
@@ -62,6 +72,7 @@ class CapacityLimitedDiskService final : public IDiskService {
  public:
   CapacityLimitedDiskService(IDiskService& inner, std::uint64_t capacity) : inner_(inner), capacity_(capacity) {}
 
+  FolderState CheckFolder(const std::string& folder) override { return inner_.CheckFolder(folder); }
   std::optional<std::uint64_t> FreeSpace(const std::string& folder) override;
   bool IsRemovable(const std::string& folder) override { return inner_.IsRemovable(folder); }
   std::vector<RemovableMedium> ListRemovableMedia() override { return inner_.ListRemovableMedia(); }

@@ -13,6 +13,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -124,6 +125,14 @@ std::string LabelOf(const std::string& devicePath) {
 
 class PosixDiskService final : public IDiskService {
  public:
+  FolderState CheckFolder(const std::string& folder) override {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FolderState::kMissing : FolderState::kNotWritable;
+    if (!S_ISDIR(st.st_mode)) return FolderState::kNotAFolder;
+    // access() also says no for a read-only mount, whoever asks.
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? FolderState::kUsable : FolderState::kNotWritable;
+  }
+
   std::optional<std::uint64_t> FreeSpace(const std::string& folder) override {
     struct statvfs fs {};
     if (::statvfs(folder.c_str(), &fs) != 0) return std::nullopt;
