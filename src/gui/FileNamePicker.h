@@ -29,7 +29,7 @@ class FileNamePicker : public QLineEdit {
   // The width of the button: four blanks and the caption, in the dialog's font.
   static int ButtonWidth(const QFont& dialogFont);
 
- public slots:
+ public Q_SLOTS:
   // Opens the file dialog at the edit's path (in the folder itself when the text ends with '/');
   // OK puts the chosen path into the edit, Cancel leaves it as it was.
   void Browse();

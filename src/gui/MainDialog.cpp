@@ -96,7 +96,7 @@ void MainDialog::ExportUsb() { RunExport({true, {}}); }
 void MainDialog::ExportDisk() { RunExport({false, StoredDestination()}); }
 
 void MainDialog::RunSetup() {
-  SetupDialog setup(profile_, media_ ? media_() : std::vector<RemovableMedium>{}, this);
+  SetupDialog setup(profile_, media_ ? media_() : std::vector<platform::RemovableMedium>{}, this);
   setup.exec();
   RefreshDestination();
 }
@@ -137,7 +137,7 @@ void MainDialog::RunExport(const ExportDestination& destination) {
 void MainDialog::FinishExport() {
   if (worker_.joinable()) worker_.join();
   body_->setEnabled(true);
-  emit ExportFinished();
+  Q_EMIT ExportFinished();
 }
 
 void MainDialog::reject() {

@@ -26,7 +26,8 @@ class QtUserInteraction;
 // Runs the conversion job for a destination, talking to the user through `ui`. Called on the
 // worker thread.
 using ExportJob = std::function<void(const ExportDestination&, platform::IUserInteraction& ui)>;
-using MediaLister = std::function<std::vector<RemovableMedium>()>;
+// The removable media mounted now, for the setup.
+using MediaLister = std::function<std::vector<platform::RemovableMedium>()>;
 
 class MainDialog : public QDialog {
   Q_OBJECT
@@ -49,10 +50,10 @@ class MainDialog : public QDialog {
   QLabel* ExplanationLabel() const { return explanation_; }
   QLabel* NoticeLabel() const { return notice_; }
 
- signals:
+ Q_SIGNALS:
   void ExportFinished();
 
- public slots:
+ public Q_SLOTS:
   void ExportUsb();
   void ExportDisk();
   void RunSetup();

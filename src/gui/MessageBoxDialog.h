@@ -42,7 +42,7 @@ class MessageBoxDialog : public QDialog {
 
   static inline const QString kApplicationTitle = QString::fromUtf8(platform::kApplicationTitle);
 
- public slots:
+ public Q_SLOTS:
   void reject() override;
 
  protected:

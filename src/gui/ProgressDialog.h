@@ -51,7 +51,7 @@ class ProgressDialog : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
   QPushButton* OkButton() const { return ok_; }
 
- public slots:
+ public Q_SLOTS:
   void reject() override;
   void accept() override;
 

@@ -21,15 +21,15 @@ SelectionDialog::SelectionDialog(const platform::DictionarySelection& initial, Q
 
   // The rows on screen from top to bottom: the personal dictionary, then jobs 1 to 7.
   static constexpr int kRowY[platform::kSelectionSlots] = {29, 64, 83, 103, 123, 143, 163, 183};
-  static constexpr int kNumberY[platform::kSelectionSlots - 1] = {64, 84, 104, 124, 144, 164, 184};
   for (int slot = 0; slot < platform::kSelectionSlots; ++slot) {
     pickers_[slot] = new FileNamePicker(this, units.Rect(38, kRowY[slot], 225, 15));
     pickers_[slot]->setText(QString::fromStdString(initial[slot]));
   }
   for (int job = 1; job < platform::kSelectionSlots; ++job) {
     auto* number = new QLabel(QString::number(job), this);
-    number->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    number->setGeometry(units.Rect(16, kNumberY[job - 1], 18, 14));
+    // Centred on its row: the edit centres its text, a label at the row's top would sit above it.
+    number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    number->setGeometry(units.Rect(16, kRowY[job], 18, 15));
     number->setBuddy(pickers_[job]);
   }
   personal->setBuddy(pickers_[0]);

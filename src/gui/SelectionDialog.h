@@ -22,7 +22,7 @@ class SelectionDialog : public QDialog {
   platform::DictionarySelection Selection() const;
   FileNamePicker* Picker(int slot) const { return pickers_[slot]; }
 
- public slots:
+ public Q_SLOTS:
   // Empties the seven job dictionary fields; the personal dictionary stays.
   void ClearJobs();
 

@@ -23,7 +23,7 @@ QString EntryText(const QString& folder, const QString& label) {
 
 }  // namespace
 
-SetupDialog::SetupDialog(platform::IProfile& profile, const std::vector<RemovableMedium>& media, QWidget* parent)
+SetupDialog::SetupDialog(platform::IProfile& profile, const std::vector<platform::RemovableMedium>& media, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), profile_(profile) {
   setWindowTitle(QStringLiteral("Select Destination Drive (Pelion/Corvane Only)"));
   const DialogUnits units(font());
@@ -48,10 +48,10 @@ SetupDialog::SetupDialog(platform::IProfile& profile, const std::vector<Removabl
   connect(ok, &QPushButton::clicked, this, &SetupDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  std::vector<RemovableMedium> sorted = media;
+  std::vector<platform::RemovableMedium> sorted = media;
   std::sort(sorted.begin(), sorted.end(),
-            [](const RemovableMedium& a, const RemovableMedium& b) { return a.mountPoint < b.mountPoint; });
-  for (const RemovableMedium& medium : sorted) {
+            [](const platform::RemovableMedium& a, const platform::RemovableMedium& b) { return a.mountPoint < b.mountPoint; });
+  for (const platform::RemovableMedium& medium : sorted) {
     AddFolder(QString::fromStdString(medium.mountPoint), QString::fromStdString(medium.label));
   }
   list_->addItem(kOtherFolder);

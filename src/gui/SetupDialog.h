@@ -8,22 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/DiskService.h"
 #include "platform/Profile.h"
 
 class QComboBox;
 
 namespace lexaport::gui {
 
-struct RemovableMedium {
-  std::string mountPoint;
-  std::string label;  // may be empty
-};
-
 class SetupDialog : public QDialog {
   Q_OBJECT
 
  public:
-  SetupDialog(platform::IProfile& profile, const std::vector<RemovableMedium>& media, QWidget* parent = nullptr);
+  SetupDialog(platform::IProfile& profile, const std::vector<platform::RemovableMedium>& media, QWidget* parent = nullptr);
 
   QComboBox* List() const { return list_; }
   // The folder the selected entry stands for, empty when nothing is selected.
@@ -31,7 +27,7 @@ class SetupDialog : public QDialog {
 
   static inline const QString kOtherFolder = QStringLiteral("Other folder...");
 
- public slots:
+ public Q_SLOTS:
   void accept() override;
 
  private:

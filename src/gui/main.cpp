@@ -1,0 +1,57 @@
+// lexaport-gui: the desktop application. Shows the main window; the export buttons run the
+// conversion job with the transfers of this machine. A hidden option, --screenshots DIR, shows
+// every dialog in turn and saves a picture of each (scripts/screenshots).
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+#include "export/MainTableStore.h"
+#include "gui/AppIcon.h"
+#include "gui/DesktopJob.h"
+#include "gui/MainDialog.h"
+#include "gui/QtUserInteraction.h"
+#include "gui/Screenshots.h"
+#include "platform/IniProfile.h"
+#include "platform/Native.h"
+#include "platform/NativeDiskService.h"
+
+int main(int argc, char** argv) {
+  using namespace lexaport;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lexaport"));
+  QApplication::setApplicationVersion(QStringLiteral(LEXAPORT_VERSION));
+  QApplication::setWindowIcon(gui::AppIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("lexaport"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Lexaport: converts RTF/CRE steno dictionaries for a Quendrel writer and puts them into the\n"
+      "writer over USB or onto an SD card or diskette. The settings are kept in\n"
+      "~/.config/lexaport/lexaport.INI."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Save a picture of every dialog."),
+                                 QStringLiteral("DIR"));
+  screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(screenshots);
+  parser.process(application);
+  if (parser.isSet(screenshots)) return gui::TakeScreenshots(parser.value(screenshots));
+
+  platform::IFileSystem& files = platform::NativeFileSystem();
+  platform::IniProfile profile(files, platform::DefaultProfilePath());
+  ExportSession session;
+  session.mainTableFile = platform::StateDirectory() + kMainTableFileName;
+
+  gui::MainDialog window(profile,
+                         gui::MakeConversionJob({files, platform::SystemClock(), profile,
+                                                 platform::NativeDiskService(), session, nullptr}),
+                         [] { return platform::NativeDiskService().ListRemovableMedia(); });
+  {
+    gui::QtUserInteraction ui(&window);
+    session.writerMainTable = LoadMainTable(files, session.mainTableFile, ui);
+  }
+  QObject::connect(&window, &QDialog::finished, &application, [] { QCoreApplication::quit(); });
+  window.show();
+  return application.exec();
+}
