@@ -22,7 +22,7 @@ int FileNamePicker::ButtonWidth(const QFont& dialogFont) {
 
 FileNamePicker::FileNamePicker(QWidget* parent, const QRect& rect) : QLineEdit(parent) {
   auto* model = new QFileSystemModel(this);
-  model->setRootPath(QStringLiteral("/"));
+  model->setRootPath(QString());
   model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
   auto* completer = new QCompleter(model, this);
   completer->setCompletionMode(QCompleter::PopupCompletion);
