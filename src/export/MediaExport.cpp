@@ -23,18 +23,16 @@ class CMediaExport::Stop : public std::runtime_error {
 
 namespace {
 
-std::string Format(const char* format, const std::string& text) {
-  std::string out(format);
-  const std::size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, text);
-  return out;
+// The message with its first `%s` (or `%d`) replaced: by substitution, not printf, because a
+// folder's name may hold a '%'.
+std::string Substitute(std::string message, const char* placeholder, const std::string& value) {
+  const std::size_t at = message.find(placeholder);
+  if (at != std::string::npos) message.replace(at, 2, value);
+  return message;
 }
 
-std::string Format(const char* format, int number) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, number);
-  return buffer;
-}
+std::string Format(const char* format, const std::string& text) { return Substitute(format, "%s", text); }
+std::string Format(const char* format, int number) { return Substitute(format, "%d", std::to_string(number)); }
 
 std::string DataFileName(int number) {
   char name[kProgramFileNameField];
@@ -124,8 +122,7 @@ void CMediaExport::AddRecord(std::uint32_t type, std::uint32_t a, std::uint32_t 
 
 bool CMediaExport::PrepareDisk() {
   script_.ClearBuffers();
-  std::string prompt = Format(media_message::kInsertDisk, nextDisk_);
-  prompt = Format(prompt.c_str(), folder_);
+  std::string prompt = Format(Format(media_message::kInsertDisk, nextDisk_).c_str(), folder_);
   platform::IDiskService& disk = services_.disk;
   for (;;) {
     if (AskForDisk(prompt) != kIdOk) return false;
