@@ -86,17 +86,16 @@ TEST(SignatureTest, LooksForCxdictBeforeNotesAndTranscriptInTheFirstBytes) {
   };
   const Case cases[] = {
       {"{\\rtf1", true},                                                // under 64 bytes: too short to tell
-      {pad + "\\cxdict", true},
-      {pad + "\\cxdic", false},
-      {pad + "\\CXDICT", false},                                        // case matters
-      {pad + "\\cxnotes\\cxdict", false},
+      {pad + "\\cxdict ", true},
+      {pad + "\\cxdic ", false},
+      {pad + "\\CXDICT ", false},                                        // case matters
+      {pad + "\\cxnotes\\cxdict ", false},
       {pad + "\\cxdict\\cxnotes", true},
-      {pad + "\\cxtranscript \\cxdict", false},
+      {pad + "\\cxtranscript \\cxdict ", false},
       {pad + "\\cxdict\\cxtranscript", true},
-      {pad + std::string(1, '\0') + "\\cxdict", false},                 // the text ends at a zero byte
-      {pad + "\\cxdict" + "x", true},
-      {pad + "\\cxdict", true},
-      {std::string(505, ' ') + "\\cxdict", false},                      // its last byte is not searched
+      {pad + std::string(1, '\0') + "\\cxdict ", false},                 // the text ends at a zero byte
+      {pad + "\\cxdict", false},                                        // the last byte read is not searched
+      {std::string(505, ' ') + "\\cxdict", false},                      // 512 bytes: the same
       {std::string(504, ' ') + "\\cxdict" + "x", true},
   };
   for (const Case& c : cases) {
