@@ -199,6 +199,18 @@ TEST_F(ConversionJobTest, ABuildThatFailsEndsTheJobAsCorrupt) {
   EXPECT_TRUE(transfer.lists.empty());
 }
 
+// The intermediate file lies in our own folder: not being able to create it ends the job rather
+// than sending the other dictionaries without this one.
+TEST_F(ConversionJobTest, AnIntermediateFileThatCannotBeCreatedEndsTheJob) {
+  files.SetFile("/in/p.rtf", kRtf);
+  files.SetFile("/in/j.rtf", kRtf);
+  files.RefuseCreate("/tmp/lexaport.zqdct");
+  const ConversionJobResult result = Run({"/in/p.rtf", "/in/j.rtf"});
+  EXPECT_EQ(result.end, JobEnd::kFileError);
+  EXPECT_EQ(OnlyMessage(), "Unable to write /tmp/lexaport.zqdct: the file cannot be created");
+  EXPECT_TRUE(transfer.lists.empty());
+}
+
 TEST_F(ConversionJobTest, UnreadableOrMissingDictionariesAreSkippedWithANotice) {
   files.SetFile("/in/p.rtf", kRtf);
   files.SetFile("/in/j.rtf", kRtf);
@@ -263,8 +275,7 @@ TEST_F(ConversionJobTest, LongBaseNamesAreCutToFitTheWriterPath) {
 // A writer dictionary file built before stands in a slot as it is; a damaged one ends the job.
 TEST_F(ConversionJobTest, UsesAWriterFileBuiltBeforeAfterCheckingIt) {
   files.SetFile("/in/p.rtf", kRtf);
-  ASSERT_EQ(ConvertDictionary(files, clock, "/in/p.rtf", "/built/p.zqdct").outcome,
-            DictionaryConversion::Outcome::kConverted);
+  ASSERT_TRUE(ConvertDictionary(files, clock, "/in/p.rtf", "/built/p.zqdct").outcome.Converted());
   const std::vector<std::uint8_t> built = *files.FindFile("/built/p.ZQDCX");
   files.SetFile("/kept/old.ZQDCX", built);
   files.SetFile("/kept/named-like-rtf.rtf", built);  // recognised by its header, not its name
