@@ -26,11 +26,20 @@ namespace lexaport::platform {
 class FileError : public std::runtime_error {
  public:
   FileError(const std::string& operation, const std::string& path, const std::string& reason)
-      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason), path_(path) {}
+      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason),
+        operation_(operation),
+        path_(path),
+        reason_(reason) {}
+  // "read", "write", "seek", "status" or "truncate".
+  const std::string& Operation() const { return operation_; }
   const std::string& Path() const { return path_; }
+  // The system's words for the failure ("No space left on device").
+  const std::string& Reason() const { return reason_; }
 
  private:
+  std::string operation_;
   std::string path_;
+  std::string reason_;
 };
 
 // The private temporary folder cannot be used safely: it is a symbolic link, not a folder, owned by
