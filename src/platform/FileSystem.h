@@ -111,6 +111,12 @@ class IFileSystem {
   // user (made on first use, checked every time) and throws TemporaryFolderError when it cannot be
   // used safely.
   virtual std::string TemporaryDirectory() = 0;
+  // The names (without directory) of the files directly in `directory`, in no particular order;
+  // empty when it cannot be read. Lets a caller find a name as a FAT medium does, without regard
+  // to case. A file system that cannot list gives nothing.
+  virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& /*directory*/) {
+    return std::nullopt;
+  }
 };
 
 // Reads a whole file into memory with a terminating zero byte after its content (the form the

@@ -124,5 +124,8 @@ bool MediumFileSystem::Rename(const std::string& from, const std::string& to) { 
 platform::PathSyntax MediumFileSystem::Syntax() { return native_.Syntax(); }
 std::string MediumFileSystem::CurrentDirectory() { return native_.CurrentDirectory(); }
 std::string MediumFileSystem::TemporaryDirectory() { return native_.TemporaryDirectory(); }
+std::optional<std::vector<std::string>> MediumFileSystem::ListDirectory(const std::string& directory) {
+  return native_.ListDirectory(directory);
+}
 
 }  // namespace lexaport::test

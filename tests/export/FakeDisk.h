@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/DiskService.h"
 #include "platform/FileSystem.h"
@@ -68,6 +69,7 @@ class MediumFileSystem final : public platform::IFileSystem {
   platform::PathSyntax Syntax() override;
   std::string CurrentDirectory() override;
   std::string TemporaryDirectory() override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
 
  private:
   class MediumFile;
