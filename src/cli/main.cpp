@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
+#include "cli/CommandSupport.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/EntriesCommand.h"
@@ -10,8 +13,12 @@
 #include "cli/PlanCommand.h"
 #include "cli/SelectCommand.h"
 #include "cli/VerifyCommand.h"
+#include "platform/Native.h"
+#include "support/ZQException.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"Lexaport: converts RTF/CRE steno dictionaries for Quendrel steno writers"};
   app.require_subcommand(1);
   lexaport::cli::AddGlobalOptions(app);
@@ -31,4 +38,17 @@ int main(int argc, char** argv) {
     return shown == 0 ? 0 : lexaport::cli::kExitUsage;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lexaport::SetMemoryStatusProvider(lexaport::platform::QueryMemoryStatus);
+  // A buffer that could not grow ends the command with the failure's report.
+  try {
+    return Run(argc, argv);
+  } catch (const lexaport::CZQException& failure) {
+    std::fputs(failure.Report(), stderr);
+    return lexaport::cli::kExitResourceFailure;
+  }
 }
