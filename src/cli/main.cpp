@@ -13,6 +13,7 @@
 #include "cli/PlanCommand.h"
 #include "cli/SelectCommand.h"
 #include "cli/VerifyCommand.h"
+#include "cli/WriterCommand.h"
 #include "platform/Native.h"
 #include "support/ZQException.h"
 
@@ -29,6 +30,7 @@ int Run(int argc, char** argv) {
   lexaport::cli::AddVerifyCommand(app);
   lexaport::cli::AddSelectCommand(app);
   lexaport::cli::AddPlanCommand(app);
+  lexaport::cli::AddWriterCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& status) {

@@ -20,7 +20,7 @@ Bytes ConvertSample(const std::string& name) {
   files.SetFile("/in/" + name + ".rtf", ReadFileBytes(std::filesystem::path(LEXAPORT_SAMPLES_DIR) / (name + ".rtf")));
   platform::FixedClock clock{20261213};
   const DictionaryConversion c = ConvertDictionary(files, clock, "/in/" + name + ".rtf", "/tmp/" + name + ".zqdct");
-  EXPECT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted) << name;
+  EXPECT_TRUE(c.outcome.Converted()) << name;
   return *files.FindFile(c.writerPath);
 }
 
