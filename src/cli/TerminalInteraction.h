@@ -16,6 +16,7 @@
 // Progress: on a terminal one line, redrawn in place (caption, text line 0, a bar, percentage);
 // otherwise a line whenever the caption or text line 0 changes. The wait cursor does nothing.
 // The selection is given on the command line: SelectDictionaries keeps the slots and confirms.
+// The interaction outlives the progress controls it makes.
 
 #include <deque>
 #include <memory>
