@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -35,11 +37,29 @@ struct MediaOptions {
 // The options of `export`. A destination is chosen by exactly one of its options; the USB
 // transfer adds its own (--usb and what it needs) beside the media ones.
 struct ExportOptions {
+  bool timings = false;
   std::string personal;
   std::vector<std::string> jobs;
   CLI::Option* personalOption = nullptr;
   CLI::Option* jobOption = nullptr;
   MediaOptions media;
+};
+
+// Measures the transfer stage alone (`--timings`): what the export adds to the conversion.
+class TimedTransfer final : public IDictionaryTransfer {
+ public:
+  explicit TimedTransfer(IDictionaryTransfer& inner) : inner_(inner) {}
+  bool Transfer(ExportSession& session, bool personalPresent, const std::vector<PelionExportedFileInfoStruct>& list,
+                platform::IProgressControl* progress) override {
+    const auto start = std::chrono::steady_clock::now();
+    const bool result = inner_.Transfer(session, personalPresent, list, progress);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+  }
+  double seconds = 0.0;
+
+ private:
+  IDictionaryTransfer& inner_;
 };
 
 int ExitStatusFor(const ConversionJobResult& result) {
@@ -82,8 +102,9 @@ int ExportToMedia(const ExportOptions& options) {
   ui.SetDiskAnswers(answers);
   ExportSession session = OpenSession(ui);
   CMediaExport media({ui, platform::NativeFileSystem(), disk}, folder);
+  TimedTransfer timed(media);
   ConversionJobServices services{ui, platform::NativeFileSystem(), platform::SystemClock(), *profile};
-  services.media = &media;
+  services.media = &timed;
   const ConversionJobResult result =
       ConvertDictionaries(session, ExportDestination{false, folder}, services, JobOptionsFor(options, *profile));
   if (result.Succeeded()) {
@@ -93,6 +114,11 @@ int ExportToMedia(const ExportOptions& options) {
     for (std::size_t i = 0; i < disks.size(); ++i) std::cout << "  disk " << i + 1 << "  " << disks[i] << '\n';
   } else {
     std::cout << "not exported" << (result.message.empty() ? "" : ": " + result.message) << '\n';
+  }
+  if (options.timings) {
+    char line[64];
+    std::snprintf(line, sizeof line, "timing transfer %.3f ms\n", timed.seconds * 1000.0);
+    std::cout << line;
   }
   return ExitStatusFor(result);
 }
@@ -110,6 +136,8 @@ void AddExportCommand(CLI::App& app) {
                            ->type_name("FILE")
                            ->expected(1)
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+  command->add_flag("--timings", options->timings, "Print the time the transfer took (the conversion excluded)");
 
   // The media destination.
   MediaOptions& media = options->media;
