@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/PlannedUsbExport.h"
 #include "common/ScriptedInteraction.h"
 #include "common/UsbStandInWriter.h"
 #include "export/Crc32.h"
@@ -19,79 +20,19 @@ namespace {
 
 using test::WriterFault;
 
-constexpr std::uint32_t kBase = kDictionaryAreaBase;
-constexpr std::uint32_t kSize = 0xC00000;
-constexpr std::uint32_t kTop = kBase + kSize - kJobTableSize;
+using test::kBase;
+using test::kSize;
+using test::kTop;
+using test::Pattern;
+using test::Register;
 
-std::vector<std::uint8_t> Pattern(std::size_t length, int seed) {
-  std::vector<std::uint8_t> bytes(length);
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed + (i >> 11));
-  return bytes;
-}
-
-std::uint32_t Register(const std::vector<std::uint8_t>& bytes) {
-  CCrc32 crc(0xFFFFFFFF);
-  for (std::uint8_t b : bytes) crc.Update(b);
-  return crc.Value();
-}
-
-// A planned export as the planning leaves it, the files in memory, and the writer on the bus.
-struct UsbExport {
-  platform::MemoryFileSystem files;
-  test::ScriptedInteraction ui;
+// A planned export with the stand-in writer on an in-process bus.
+struct UsbExport : test::PlannedUsbExport {
   test::UsbStandInWriter writer;
-  ExportSession session;
-  std::vector<PelionExportedFileInfoStruct> list;
-  bool personal = false;
-  std::uint32_t top = kTop;
-
-  UsbExport() {
-    session.area = {kBase, kSize};
-    session.eraseAndCopyTotal = kSize;
-    session.erase = {kBase, kSize};
-  }
-
-  void Personal(std::size_t length) {
-    files.SetFile("/t/perdict.zqdcx", Pattern(length, 1));
-    list.insert(list.begin(), {"perdict$", "/t/perdict.zqdcx", kKindPersonal});
-    personal = true;
-    session.personalPresent = true;
-    session.mainTable[0].kind = kKindPersonal;
-    session.mainTable[0].start = kBase + kMainTableSize;
-    session.mainTable[0].length = static_cast<std::uint32_t>(length);
-    session.mainTable[0].path = "/t/perdict.zqdcx";
-    session.mainTable[1].kind = kKindJob;
-    session.mainTable[1].start = kTop;
-    session.eraseAndCopyTotal += static_cast<std::uint32_t>(length);
-  }
-
-  void Job(std::size_t length) {
-    const std::string path = "/t/job" + std::to_string(session.jobRecords.size()) + ".zqdcx";
-    files.SetFile(path, Pattern(length, static_cast<int>(session.jobRecords.size()) + 2));
-    list.push_back({"job", path, kKindJob});
-    WriterDirEntryStruct record;
-    record.kind = kKindJob;
-    record.start = (top - static_cast<std::uint32_t>(length)) / kJobStartAlignment * kJobStartAlignment;
-    record.length = static_cast<std::uint32_t>(length);
-    record.path = path;
-    top = record.start;
-    session.jobRecords.push_back(record);
-    session.eraseAndCopyTotal += static_cast<std::uint32_t>(length);
-    if (!personal) {
-      const std::uint32_t start = top / kEraseBlock * kEraseBlock;
-      session.erase = {start, kBase + kSize - start};
-    }
-  }
 
   bool Run() {
     platform::PacketUsbHost host = writer.Host();
-    UsbConnectionSettings settings;
-    settings.closePause = std::chrono::milliseconds(0);
-    ExportOverUsb usb(host, ui, files, settings);
-    auto progress = ui.CreateProgress();
-    progress->Start();
-    const bool result = usb.Transfer(session, personal, list, progress.get());
-    progress->Stop();
+    const bool result = Transfer(host);
     EXPECT_EQ(host.OpenNow(), 0) << "the connection is closed at the end";
     return result;
   }
