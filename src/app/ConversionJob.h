@@ -8,6 +8,8 @@
 // A writer dictionary file built earlier (recognised by its header) may stand in any slot: it is
 // checked in full and sent as it stands.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

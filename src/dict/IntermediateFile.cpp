@@ -216,9 +216,10 @@ void WriteIntermediateRecords(platform::IFile& out, const std::uint8_t* const* s
 CSortedEntries::CSortedEntries() = default;
 CSortedEntries::~CSortedEntries() = default;
 
-int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const std::string& rtfPath,
-                                            CSortedEntries& sorted, IntermediateFileStats* stats,
-                                            const TwoPartReadOptions* twoParts, CHelperThread* givenHelper) {
+IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFileSystem& files,
+                                     const std::string& rtfPath, CSortedEntries& sorted, IntermediateFileStats* stats,
+                                     const TwoPartReadOptions* twoParts, CHelperThread* givenHelper) {
+  constexpr IntermediateResult kFailed = IntermediateResult::kFailed;
   IntermediateFileStats result;
   StageClock clock;
   try {
@@ -235,20 +236,20 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     // A large file is read on both threads as well.
     const bool haveText = large ? ReadFileOnTwoThreads(files, rtfPath, platform::Sharing::kDenyWrite, helper, text)
                                 : platform::ReadWholeFile(files, rtfPath, platform::Sharing::kDenyWrite, text);
-    if (!haveText) return -1;
+    if (!haveText) return kFailed;
     result.readSeconds = clock.Lap();
 
-    if (!PrepareBuffers(text.size)) return -1;
+    if (!reader.PrepareBuffers(text.size)) return kFailed;
     const TwoPartReadResult read =
-        ReadDictionaryInParts(*this, sorted.parts_, text.bytes.get(), text.size, options, &helper);
-    if (read.parse < 0) return -1;  // also when the last entry could not be stored
+        ReadDictionaryInParts(reader, sorted.parts_, text.bytes.get(), text.size, options, &helper);
+    if (read.parse < 0) return kFailed;  // also when the last entry could not be stored
     result.readInTwoParts = read.split;
     result.parseSeconds = clock.Lap();
 
     // The text has been read: its memory, already in place, serves the sort's arrays and, when
     // there is room for it too, the pointer array (at its end).
-    std::uint32_t count = EntryCount();
-    std::uint64_t recordBytes = EntryDataUsed();
+    std::uint32_t count = reader.EntryCount();
+    std::uint64_t recordBytes = reader.EntryDataUsed();
     for (const auto& part : sorted.parts_) {
       count += part->EntryCount();
       recordBytes += part->EntryDataUsed();
@@ -263,16 +264,16 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
       spare = spare.first(start - reinterpret_cast<std::uintptr_t>(spare.data()));
     } else {
       sorted.ownRecords_.reset(new (std::nothrow) const std::uint8_t*[count == 0 ? 1 : count]);
-      if (!sorted.ownRecords_) return -1;
+      if (!sorted.ownRecords_) return kFailed;
       records = sorted.ownRecords_.get();
     }
     std::uint32_t at = 0;
-    const auto pointToRecordsOf = [&](const CRtfDictionaryReader& reader) {
-      const std::uint8_t* data = reader.EntryData();
-      const std::uint32_t* offsets = reader.EntryOffsets();
-      for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) new (records + at++) const std::uint8_t*(data + offsets[i]);
+    const auto pointToRecordsOf = [&](const CRtfDictionaryReader& part) {
+      const std::uint8_t* data = part.EntryData();
+      const std::uint32_t* offsets = part.EntryOffsets();
+      for (std::uint32_t i = 0; i < part.EntryCount(); ++i) new (records + at++) const std::uint8_t*(data + offsets[i]);
     };
-    pointToRecordsOf(*this);
+    pointToRecordsOf(reader);
     for (const auto& part : sorted.parts_) pointToRecordsOf(*part);
     CImportDictSort::Sort(records, count, spare, &helper);
     result.sortSeconds = clock.Lap();
@@ -282,32 +283,33 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     sorted.count_ = count;
     sorted.recordBytes_ = recordBytes;
   } catch (const std::bad_alloc&) {
-    return -1;
+    return kFailed;
   }
   if (stats != nullptr) *stats = result;
-  return 0;
+  return IntermediateResult::kDone;
 }
 
-int CRtfDictionaryReader::WriteIntermediateFile(platform::IFileSystem& files, const std::string& rtfPath,
-                                                const std::string& intermediatePath, IntermediateFileStats* stats,
-                                                const TwoPartReadOptions* twoParts) {
+IntermediateResult WriteIntermediateFile(CRtfDictionaryReader& reader, platform::IFileSystem& files,
+                                         const std::string& rtfPath, const std::string& intermediatePath,
+                                         IntermediateFileStats* stats, const TwoPartReadOptions* twoParts) {
+  constexpr IntermediateResult kFailed = IntermediateResult::kFailed;
   IntermediateFileStats result;
   CSortedEntries sorted;
-  if (ReadSortedEntries(files, rtfPath, sorted, &result, twoParts) != 0) return -1;
+  if (ReadSortedEntries(reader, files, rtfPath, sorted, &result, twoParts) != IntermediateResult::kDone) return kFailed;
   try {
     StageClock clock;
     // Not being able to create the output is a failure like not being able to open the input.
     std::unique_ptr<platform::IFile> out = files.CreateForRewriting(intermediatePath);
-    if (!out) return -1;
-    WriteIntermediateRecords(*out, sorted.Records(), sorted.Count(), Today(), &result);
+    if (!out) return kFailed;
+    WriteIntermediateRecords(*out, sorted.Records(), sorted.Count(), reader.Today(), &result);
     out->Finish();
     out.reset();
     result.writeSeconds = clock.Lap();
   } catch (const std::bad_alloc&) {
-    return -1;
+    return kFailed;
   }
   if (stats != nullptr) *stats = result;
-  return 0;
+  return IntermediateResult::kDone;
 }
 
 }  // namespace lexaport
