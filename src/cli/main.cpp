@@ -7,6 +7,7 @@
 #include "cli/EntriesCommand.h"
 #include "cli/LookupCommand.h"
 #include "cli/VerifyCommand.h"
+#include "cli/WriterCommand.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Lexaport: converts RTF/CRE steno dictionaries for Quendrel steno writers"};
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   lexaport::cli::AddDumpCommand(app);
   lexaport::cli::AddLookupCommand(app);
   lexaport::cli::AddVerifyCommand(app);
+  lexaport::cli::AddWriterCommand(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -160,10 +160,14 @@ void FlashMemory::CopyAll(std::uint8_t* out) const {
 }
 
 void FlashMemory::SetAll(const std::uint8_t* bytes) {
+  static const Page kErasedPage = [] {
+    Page page;
+    page.fill(kErasedByte);
+    return page;
+  }();
   for (std::size_t i = 0; i < kPageCount; ++i) {
     const std::uint8_t* page = bytes + i * kPageSize;
-    const bool erased = std::all_of(page, page + kPageSize, [](std::uint8_t b) { return b == kErasedByte; });
-    if (erased) {
+    if (std::memcmp(page, kErasedPage.data(), kPageSize) == 0) {
       pages_[i].reset();
     } else {
       std::memcpy(WritablePage(i).data(), page, kPageSize);

@@ -13,6 +13,19 @@ bool AllZero(const std::uint8_t* bytes, std::size_t count) {
   return std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
 }
 
+std::string Detail(const UsbPacketHeader& header, const std::uint8_t* data, std::size_t size) {
+  switch (header.code) {
+    case CMD_TEXT: {
+      const std::size_t length = std::min<std::size_t>(header.argument1, size - kUsbHeaderSize);
+      return "\"" + std::string(reinterpret_cast<const char*>(data + kUsbHeaderSize), length) + "\"";
+    }
+    case CMD_PROGRESS: return std::to_string(header.argument1) + " of " + std::to_string(header.argument2);
+    case CMD_ERASE:
+    case CMD_WRITE: return RangeText(header.argument1, header.argument2);
+    default: return {};
+  }
+}
+
 }  // namespace
 
 void WriterEmulator::Connect() {
@@ -56,6 +69,7 @@ std::optional<std::vector<std::uint8_t>> WriterEmulator::HandlePacket(const std:
   if (size >= kUsbHeaderSize) header = DecodeUsbHeader(data);
   record.code = header.code;
   record.sequence = header.sequence;
+  if (size >= kUsbHeaderSize) record.detail = Detail(header, data, size);
 
   const WriterFault* fault = FaultAt(record.number);
   if (fault && (fault->kind == FaultKind::kSilent || fault->kind == FaultKind::kDisconnect)) {

@@ -79,6 +79,7 @@ struct CommandRecord {
   std::uint32_t sequence = 0;  // as the packet says
   std::optional<std::uint16_t> answer;  // the code answered; nothing when silent
   std::size_t answerSize = 0;           // bytes answered
+  std::string detail;                   // what it asked, in words: the text, the range, the progress
 };
 
 class WriterEmulator {
