@@ -56,6 +56,9 @@ std::string CMediaExport::PathOf(const std::string& fileName) const {
 
 std::unique_ptr<IFile> CMediaExport::CreateOnMedium(const std::string& fileName) {
   const std::string path = PathOf(fileName);
+  // On FAT, creating "MBoot.sys" truncates the "MBOOT.SYS" there; a folder that tells case apart
+  // would keep both, and the writer could read the old one.
+  services_.disk.DeleteMatchingFiles(folder_, fileName);
   std::unique_ptr<IFile> file = services_.files.CreateForWriting(path);
   if (!file) throw Stop(Format(media_message::kUnableToWrite, path));
   return file;

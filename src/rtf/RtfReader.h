@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "rtf/CatSystem.h"
+#include "rtf/WordEmissions.h"
 #include "support/GrowableArray.h"
 #include "steno/StenoKeys.h"
 #include "steno/StrokeParser.h"
@@ -249,6 +250,9 @@ class CRtfReader : private RtfReaderState {
   void Emit(std::initializer_list<std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) PutChar(b);
   }
+  // Emits the code of a word that only emits, with the word's parameter; false when `emission`
+  // is none (the word is left to the handler's switch).
+  bool EmitFixedCode(const WordEmission& emission);
 
   // Appends to the work buffer; running out of memory ends the parse.
   void AppendWork(std::uint8_t c) {

@@ -26,6 +26,9 @@ using platform::kIdYes;
 using test::Bytes;
 using test::ReadFileBytes;
 
+// A generated dictionary whose writer file is larger than one piece of 65536 bytes.
+constexpr std::uint64_t kSpanningEntries = 6000;
+
 std::uint32_t StoredChecksum(const Bytes& bytes) { return ~Crc32Update(bytes.data(), bytes.size(), 0); }
 
 std::string InsertDisk(int number, const std::string& folder) {
@@ -86,7 +89,9 @@ void ExpectSequenceAcross(const std::vector<test::ReadBackScript>& disks) {
 }
 
 TEST_F(MediaExportTest, OnePersonalAndTwoJobDictionariesOnOneDisk) {
-  const Bytes personal = test::SomeBytes(3000, 1), job1 = test::SomeBytes(1000, 2), job2 = test::SomeBytes(500, 3);
+  const Bytes& personal = test::SampleWriterFile("personal");
+  const Bytes& job1 = test::SampleWriterFile("job-kowalczyk-trial");
+  const Bytes& job2 = test::SampleWriterFile("job-medical-depositions");
   ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal),
                                            {Source("one.ZQDCX", job1), Source("two.ZQDCX", job2)});
   const std::string disk = Disk("card");
@@ -96,18 +101,18 @@ TEST_F(MediaExportTest, OnePersonalAndTwoJobDictionariesOnOneDisk) {
 
   const auto script = test::ReadScript(disk);
   const std::uint32_t job1Start = session.jobRecords[0].start, job2Start = session.jobRecords[1].start;
-  EXPECT_EQ(job1Start, (0x0CFFB000u - 1000) / 64 * 64);
+  const auto size = [](const Bytes& bytes) { return std::to_string(bytes.size()); };
   const std::vector<std::string> expected = {
       "TEXT Erasing the Dictionary Area",
       "PROGRESS 12582912",
       "ERASE 0x0c400000 0x00c00000",
-      "PROGRESS 9000",
+      "PROGRESS " + std::to_string(2 * (personal.size() + job1.size() + job2.size())),
       "TEXT Programming the Main Dictionary",
-      "PROGRAM Flash00.dat 0x0c400280 3000 3000",
+      "PROGRAM Flash00.dat 0x0c400280 " + size(personal) + " " + size(personal),
       "TEXT Programming Job Dictionaries",
-      "PROGRAM Flash01.dat " + test::Address(job1Start) + " 1000 1000",
+      "PROGRAM Flash01.dat " + test::Address(job1Start) + " " + size(job1) + " " + size(job1),
       "TEXT Programming Job Dictionaries",
-      "PROGRAM Flash02.dat " + test::Address(job2Start) + " 500 500",
+      "PROGRAM Flash02.dat " + test::Address(job2Start) + " " + size(job2) + " " + size(job2),
       "TEXT Updating Directory Information",
       "PROGRAM MainTab.dat 0x0c400000 640 640",
       "PROGRAM JobTab.dat 0x0cffb000 640 640",
@@ -135,11 +140,14 @@ TEST_F(MediaExportTest, OnePersonalAndTwoJobDictionariesOnOneDisk) {
 
   EXPECT_EQ(PromptTexts(), std::vector<std::string>{InsertDisk(1, disk)});
   EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_EQ(test::ReplayMedia({disk}, job2Start, job2.size()), job2);
   EXPECT_NE(std::find(ui_.Log().begin(), ui_.Log().end(), "Progress.SetPosition(100)"), ui_.Log().end());
 }
 
 TEST_F(MediaExportTest, PersonalDictionarySpansTwoDisks) {
-  const Bytes personal = test::SomeBytes(100000, 7);
+  const Bytes& personal = test::GeneratedWriterFile(kSpanningEntries);
+  ASSERT_GT(personal.size(), 65536u);
+  const std::string length = std::to_string(personal.size()), rest = std::to_string(personal.size() - 65536);
   ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal), {});
   const std::string disk1 = Disk("one"), disk2 = Disk("two");
   // 65536 bytes of room once the 512 bytes held back for the script are taken off.
@@ -153,15 +161,15 @@ TEST_F(MediaExportTest, PersonalDictionarySpansTwoDisks) {
                              "TEXT Erasing the Dictionary Area",
                              "PROGRESS 12582912",
                              "ERASE 0x0c400000 0x00c00000",
-                             "PROGRESS 200000",
+                             "PROGRESS " + std::to_string(2 * personal.size()),
                              "TEXT Programming the Main Dictionary",
-                             "PROGRAM Flash00.dat 0x0c400280 65536 100000",
+                             "PROGRAM Flash00.dat 0x0c400280 65536 " + length,
                              "TEXT Please insert disk number 2",
                              "NEXT_DISK",
                          }));
   EXPECT_EQ(second.lines, (std::vector<std::string>{
                               "TEXT Programming the Main Dictionary",
-                              "PROGRAM Flash00.dat 0x0c410280 34464 100000",
+                              "PROGRAM Flash00.dat 0x0c410280 " + rest + " " + length,
                               "TEXT Updating Directory Information",
                               "PROGRAM MainTab.dat 0x0c400000 640 640",
                               "TEXT Finished.  Please remove the disk and press OK",
@@ -175,21 +183,23 @@ TEST_F(MediaExportTest, PersonalDictionarySpansTwoDisks) {
   // One checksum over the whole dictionary, whatever the pieces.
   EXPECT_EQ(session.mainTable[0].checksum, StoredChecksum(personal));
   EXPECT_EQ(PromptTexts(), (std::vector<std::string>{InsertDisk(1, disk1), InsertDisk(2, disk1)}));
+  EXPECT_EQ(test::ReplayMedia({disk1, disk2}, 0x0c400280, personal.size()), personal);
 }
 
 TEST_F(MediaExportTest, OnlyTheTablesMoveToTheNextDisk) {
-  const Bytes personal = test::SomeBytes(20000, 9);
+  const Bytes& personal = test::SampleWriterFile("personal");
   ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal), {});
   const std::string disk1 = Disk("one"), disk2 = Disk("two");
   // The data fit (512 held back), the main table's 640 bytes after a reserve of 512 do not.
-  disks_.Medium(disk1).capacity = 20000 + 1000;
+  disks_.Medium(disk1).capacity = personal.size() + 1000;
   ui_.AnswerDisk(kIdOk).AnswerDisk(kIdOk, disk2);
 
   ASSERT_TRUE(Export(session, disk1));
 
   const auto first = test::ReadScript(disk1), second = test::ReadScript(disk2);
   EXPECT_EQ(first.lines.back(), "NEXT_DISK");
-  EXPECT_EQ(first.lines[first.lines.size() - 3], "PROGRAM Flash00.dat 0x0c400280 20000 20000");
+  const std::string length = std::to_string(personal.size());
+  EXPECT_EQ(first.lines[first.lines.size() - 3], "PROGRAM Flash00.dat 0x0c400280 " + length + " " + length);
   EXPECT_EQ(second.lines, (std::vector<std::string>{
                               "TEXT Programming the Main Dictionary",
                               "TEXT Updating Directory Information",
@@ -203,27 +213,40 @@ TEST_F(MediaExportTest, OnlyTheTablesMoveToTheNextDisk) {
   for (const auto& entry : fs::directory_iterator(disk2)) onDisk2.push_back(entry.path().filename().string());
   std::sort(onDisk2.begin(), onDisk2.end());
   EXPECT_EQ(onDisk2, (std::vector<std::string>{"MBoot.sys", "MainTab.dat"}));
+  test::ReplayMedia({disk1, disk2});
 }
 
 TEST_F(MediaExportTest, SevenJobTablesNeedTheirOwnRoomNotOnlyTheMainTables) {
   std::vector<std::string> jobs;
-  for (int i = 0; i < 7; ++i) jobs.push_back(Source("job" + std::to_string(i) + ".ZQDCX", test::SomeBytes(1000, 20 + i)));
+  std::uint64_t total = 0;
+  for (int i = 0; i < 7; ++i) {
+    const Bytes& job = test::SampleWriterFile(i % 2 == 0 ? "job-kowalczyk-trial" : "job-medical-depositions");
+    jobs.push_back(Source("job" + std::to_string(i) + ".ZQDCX", job));
+    total += job.size();
+  }
   ExportSession session = test::PlanByHand("", jobs);
   const std::string disk1 = Disk("one"), disk2 = Disk("two");
-  // Room for 640 bytes of tables after the reserve, not for the job table's 2240.
-  disks_.Medium(disk1).capacity = 7000 + 1024 + 1000;
+  // Room for 640 bytes of tables after the reserve of 1024, not for the job table's 2240.
+  disks_.Medium(disk1).capacity = total + 1024 + 1000;
   ui_.AnswerDisk(kIdOk).AnswerDisk(kIdOk, disk2);
 
   ASSERT_TRUE(Export(session, disk1));
 
   EXPECT_TRUE(fs::exists(fs::path(disk2) / "JobTab.dat"));
   EXPECT_EQ(fs::file_size(fs::path(disk2) / "JobTab.dat"), 7u * 320u);
-  EXPECT_LE(*disks_.SizeOfFiles(disk1), 7000u + 1024u + 1000u);
+  EXPECT_LE(*disks_.SizeOfFiles(disk1), total + 1024u + 1000u);
   // Only job dictionaries: the erase starts at the lowest job's 256 KiB block.
   const auto first = test::ReadScript(disk1);
   EXPECT_EQ(first.lines[2], "ERASE " + test::Address(session.erase.start) + " " + test::Address(session.erase.length));
   EXPECT_EQ(session.erase.start % 0x40000, 0u);
-  EXPECT_EQ(first.lines[5], "PROGRAM Flash00.dat " + test::Address(session.jobRecords[0].start) + " 1000 1000");
+  const std::string length = std::to_string(session.jobRecords[0].length);
+  EXPECT_EQ(first.lines[5], "PROGRAM Flash00.dat " + test::Address(session.jobRecords[0].start) + " " + length + " " + length);
+  // A jobs-only set relies on the main table an earlier set with the personal dictionary left.
+  ExportSession earlier = test::PlanByHand(Source("perdict.ZQDCX", test::SampleWriterFile("personal")), {});
+  const std::string personalDisk = Disk("personal");
+  ui_.AnswerDisk(kIdOk);
+  ASSERT_TRUE(Export(earlier, personalDisk));
+  test::ReplayMediaSets({{personalDisk}, {disk1, disk2}});
 }
 
 TEST_F(MediaExportTest, ADiskNeedsAtLeast2048FreeBytes) {
@@ -242,7 +265,8 @@ TEST_F(MediaExportTest, ADiskNeedsAtLeast2048FreeBytes) {
     test::MediumFileSystem files(disks);
     disks.Medium(small).capacity = c.capacity;
     const std::string source = (dir.Path() / "perdict.ZQDCX").string();
-    test::WriteFileBytes(source, test::SomeBytes(4000, 1));
+    test::WriteFileBytes(source, test::SampleWriterFile("personal"));
+    ASSERT_GT(test::SampleWriterFile("personal").size(), 2048u - 512u);
     ExportSession session = test::PlanByHand(source, {});
     ui.AnswerDisk(kIdOk).AnswerDisk(kIdOk, large);
     CMediaExport media({ui, files, disks}, small);
@@ -254,21 +278,23 @@ TEST_F(MediaExportTest, ADiskNeedsAtLeast2048FreeBytes) {
     EXPECT_EQ(ui.DiskPrompts()[1].text,
               c.refused ? std::string(media_message::kNotEnoughSpace) : InsertDisk(2, small));
     EXPECT_EQ(test::ReadScript(large).diskNumber, c.refused ? 1u : 2u);
+    test::ReplayMedia(c.refused ? std::vector<std::string>{large} : std::vector<std::string>{small, large});
   }
 }
 
 TEST_F(MediaExportTest, FreeSpaceThatCannotBeReadAsksForAnotherDisk) {
-  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SomeBytes(100, 1)), {});
+  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SampleWriterFile("personal")), {});
   const std::string disk = Disk("card");
   disks_.Medium(disk).unreadableFreeSpaceReads = 1;
   ui_.AnswerDisk(kIdOk).AnswerDisk(kIdOk);
 
   ASSERT_TRUE(Export(session, disk));
   EXPECT_EQ(PromptTexts(), (std::vector<std::string>{InsertDisk(1, disk), media_message::kUnableToAccess}));
+  test::ReplayMedia({disk});
 }
 
 TEST_F(MediaExportTest, ADestinationThatCannotTakeFilesIsRefusedAtThePrompt) {
-  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SomeBytes(100, 1)), {});
+  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SampleWriterFile("personal")), {});
   const std::string readOnly = Disk("locked"), good = Disk("card");
   disks_.Medium(readOnly).notWritable = true;
   test::WriteFileText(dir_.Path() / "a-file", "x");
@@ -281,14 +307,14 @@ TEST_F(MediaExportTest, ADestinationThatCannotTakeFilesIsRefusedAtThePrompt) {
   EXPECT_EQ(PromptTexts(), (std::vector<std::string>{InsertDisk(1, readOnly), media_message::kUnableToAccess,
                                                      media_message::kUnableToAccess, media_message::kUnableToAccess}));
   EXPECT_TRUE(fs::is_empty(readOnly));
-  EXPECT_TRUE(fs::exists(fs::path(good) / "MBoot.sys"));
+  test::ReplayMedia({good});
 }
 
 TEST_F(MediaExportTest, ADiskOfThisSetOfferedAgainIsQuestioned) {
-  const Bytes personal = test::SomeBytes(10000, 5);
+  const Bytes& personal = test::SampleWriterFile("personal");
   ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal), {});
   const std::string disk1 = Disk("one"), disk2 = Disk("two");
-  disks_.Medium(disk1).capacity = 5000;
+  disks_.Medium(disk1).capacity = personal.size() / 2 + 512;
   disks_.Medium(disk1).removable = true;
   // Disk 1 offered again as disk 2: the question; No, then the right disk.
   ui_.AnswerDisk(kIdOk).AnswerDisk(kIdOk).AnswerMessage(kIdNo).AnswerDisk(kIdOk, disk2);
@@ -302,6 +328,7 @@ TEST_F(MediaExportTest, ADiskOfThisSetOfferedAgainIsQuestioned) {
   EXPECT_EQ(PromptTexts(), (std::vector<std::string>{InsertDisk(1, disk1), InsertDisk(2, disk1), InsertDisk(2, disk1)}));
   EXPECT_EQ(test::ReadScript(disk1).diskNumber, 1u);
   EXPECT_EQ(test::ReadScript(disk2).diskNumber, 2u);
+  test::ReplayMedia({disk1, disk2});
 }
 
 TEST_F(MediaExportTest, OldTransferFilesGoFromRemovableDisksOnly) {
@@ -321,7 +348,7 @@ TEST_F(MediaExportTest, OldTransferFilesGoFromRemovableDisksOnly) {
       ::utime((fs::path(disk) / name).c_str(), &yesterday);
     }
     test::WriteFileText(fs::path(disk) / "Notes.txt", "the reporter's own");
-    ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SomeBytes(100, 1)), {});
+    ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SampleWriterFile("personal")), {});
     ui.AnswerDisk(kIdOk);
     CMediaExport media({ui, files_, disks_}, disk);
 
@@ -329,10 +356,12 @@ TEST_F(MediaExportTest, OldTransferFilesGoFromRemovableDisksOnly) {
 
     EXPECT_TRUE(ui.Messages().empty()) << "nothing is asked of a disk of an earlier export";
     EXPECT_EQ(fs::exists(fs::path(disk) / "FLASH05.DAT"), !c.oldFilesDeleted);
-    EXPECT_EQ(fs::exists(fs::path(disk) / "MBOOT.SYS"), !c.oldFilesDeleted);
     EXPECT_EQ(fs::exists(fs::path(disk) / "jobtab.dat"), !c.oldFilesDeleted);
     EXPECT_TRUE(fs::exists(fs::path(disk) / "Notes.txt"));
-    EXPECT_EQ(test::ReadScript(disk).lines.back(), "END");
+    // A file this export writes takes the place of the old one whatever its case, as on FAT.
+    EXPECT_FALSE(fs::exists(fs::path(disk) / "MBOOT.SYS"));
+    EXPECT_FALSE(fs::exists(fs::path(disk) / "Flash00.dat") && fs::file_size(fs::path(disk) / "Flash00.dat") == 3);
+    test::ReplayMedia({disk});
   }
 }
 
@@ -417,11 +446,13 @@ TEST_F(MediaExportTest, NothingSelectedWritesNothing) {
 }
 
 TEST_F(MediaExportTest, ProgressIsHiddenAroundPromptsAndRisesToTheCopyTotal) {
-  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", test::SomeBytes(300000, 1)), {});
+  const Bytes& personal = test::GeneratedWriterFile(kSpanningEntries);
+  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal), {});
   const std::string disk = Disk("card");
   ui_.AnswerDisk(kIdOk);
 
   ASSERT_TRUE(Export(session, disk));
+  test::ReplayMedia({disk});
 
   std::vector<std::string> progress;
   for (const std::string& line : ui_.Log()) {
@@ -435,10 +466,14 @@ TEST_F(MediaExportTest, ProgressIsHiddenAroundPromptsAndRisesToTheCopyTotal) {
   EXPECT_EQ(progress[1], "DiskPrompt");
   EXPECT_EQ(progress[2], "Progress.SetVisible(true)");
   EXPECT_EQ(progress[3], "Progress.SetPosition(0)");
-  // 300000 bytes in pieces of 65536: 22, 44, 66, 87, 100 percent.
-  EXPECT_EQ(std::vector<std::string>(progress.begin() + 4, progress.end()),
-            (std::vector<std::string>{"Progress.SetPosition(22)", "Progress.SetPosition(44)", "Progress.SetPosition(66)",
-                                      "Progress.SetPosition(87)", "Progress.SetPosition(100)"}));
+  // One position per piece of 65536 bytes, the last at 100 percent.
+  std::vector<std::string> expected;
+  for (std::uint64_t copied = 65536; copied < personal.size() + 65536; copied += 65536) {
+    const std::uint64_t done = std::min<std::uint64_t>(copied, personal.size());
+    expected.push_back("Progress.SetPosition(" + std::to_string((done * 100 + personal.size() / 2) / personal.size()) + ")");
+  }
+  EXPECT_EQ(std::vector<std::string>(progress.begin() + 4, progress.end()), expected);
+  EXPECT_EQ(expected.back(), "Progress.SetPosition(100)");
 }
 
 }  // namespace

@@ -5,8 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include <map>
+#include <sstream>
+
+#include "app/DictionaryConversion.h"
 #include "export/WriterMemory.h"
+#include "gen/DictionaryGenerator.h"
+#include "platform/MemoryFileSystem.h"
+#include "platform/Native.h"
 #include "support/ByteOrder.h"
+#include "writer/MediaTransfer.h"
 
 namespace lexaport::test {
 
@@ -22,7 +30,66 @@ WriterDirEntryStruct EntryFor(const std::string& path, std::uint32_t kind, std::
   return entry;
 }
 
+Bytes ConvertRtf(const Bytes& rtf) {
+  platform::MemoryFileSystem files;
+  files.SetFile("/in/dictionary.rtf", rtf);
+  platform::FixedClock clock{20261213};
+  const DictionaryConversion c = ConvertDictionary(files, clock, "/in/dictionary.rtf", "/tmp/dictionary.zqdct");
+  EXPECT_TRUE(c.outcome.Converted());
+  return *files.FindFile(c.writerPath);
+}
+
 }  // namespace
+
+const Bytes& SampleWriterFile(const std::string& name) {
+  static std::map<std::string, Bytes> made;
+  auto it = made.find(name);
+  if (it == made.end()) {
+    it = made.emplace(name, ConvertRtf(ReadFileBytes(std::filesystem::path(LEXAPORT_SAMPLES_DIR) / (name + ".rtf"))))
+             .first;
+  }
+  return it->second;
+}
+
+const Bytes& GeneratedWriterFile(std::uint64_t entries) {
+  static std::map<std::uint64_t, Bytes> made;
+  auto it = made.find(entries);
+  if (it == made.end()) {
+    std::ostringstream rtf;
+    bench::GeneratorOptions options;
+    options.entries = entries;
+    bench::GenerateDictionary(options, rtf);
+    it = made.emplace(entries, ConvertRtf(B(rtf.str()))).first;
+  }
+  return it->second;
+}
+
+namespace {
+
+void Replay(writer::WriterEmulator& emulator, const std::vector<std::string>& disks) {
+  const std::size_t known = emulator.Problems().size();
+  const writer::MediaReport report = writer::RunMediaTransfer(emulator, platform::NativeFileSystem(), disks);
+  EXPECT_TRUE(report.completed) << "the set did not end";
+  for (std::size_t i = known; i < emulator.Problems().size(); ++i) ADD_FAILURE() << "writer: " << emulator.Problems()[i];
+  EXPECT_TRUE(report.validation.Valid());
+}
+
+}  // namespace
+
+void ReplayMediaSets(const std::vector<std::vector<std::string>>& sets) {
+  writer::WriterEmulator emulator;
+  for (const auto& disks : sets) Replay(emulator, disks);
+}
+
+Bytes ReplayMedia(const std::vector<std::string>& disks, std::uint32_t address, std::size_t length) {
+  writer::WriterEmulator emulator;
+  Replay(emulator, disks);
+  Bytes bytes;
+  if (length > 0) {
+    EXPECT_TRUE(emulator.Memory().Read(address, length, bytes));
+  }
+  return bytes;
+}
 
 ExportSession PlanByHand(const std::string& personalPath, const std::vector<std::string>& jobPaths) {
   ExportSession session;

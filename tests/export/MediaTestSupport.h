@@ -19,8 +19,22 @@ namespace lexaport::test {
 ExportSession PlanByHand(const std::string& personalPath, const std::vector<std::string>& jobPaths);
 std::vector<PelionExportedFileInfoStruct> ListOf(const std::string& personalPath, const std::vector<std::string>& jobPaths);
 
-// `size` bytes that differ from file to file (`seed`).
+// `size` bytes that differ from file to file (`seed`): a stand-in for a dictionary where the
+// export fails before a set is made.
 Bytes SomeBytes(std::size_t size, std::uint32_t seed);
+
+// Writer dictionary files: a bundled sample converted ("personal", "job-kowalczyk-trial",
+// "job-medical-depositions"), or a generated dictionary of `entries` entries converted. Each is
+// made once per test program.
+const Bytes& SampleWriterFile(const std::string& name);
+const Bytes& GeneratedWriterFile(std::uint64_t entries);
+
+// Carries out the set in `disks` (disk 1 first) in the writer emulator; a test failure for every
+// problem the writer finds or when the set does not end. Gives the memory's bytes at `address`.
+Bytes ReplayMedia(const std::vector<std::string>& disks, std::uint32_t address = 0, std::size_t length = 0);
+// The same for sets carried out one after the other into one writer (a jobs-only set after one
+// with the personal dictionary, whose main table it relies on); each must be valid.
+void ReplayMediaSets(const std::vector<std::vector<std::string>>& sets);
 
 struct ReadBackScript {
   std::uint32_t diskNumber = 0;
