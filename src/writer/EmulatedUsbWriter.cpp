@@ -1,0 +1,27 @@
+#include "writer/EmulatedUsbWriter.h"
+
+namespace lexaport::writer {
+
+namespace {
+
+platform::UsbDeviceEntry EmulatorEntry() {
+  platform::UsbDeviceEntry entry;
+  entry.path = "emulator";
+  entry.serial = "emulator";
+  entry.match = platform::UsbWriterMatch::kMsOs20;
+  return entry;
+}
+
+}  // namespace
+
+EmulatedUsbWriter::EmulatedUsbWriter(WriterEmulator& writer)
+    : host_(EmulatorEntry(), [&writer](const std::uint8_t* packet, std::size_t length) {
+        platform::PacketAnswer answer;
+        answer.response = writer.HandlePacket(packet, length);
+        answer.disconnect = !answer.response && writer.disconnected();
+        return answer;
+      }) {
+  host_.OnOpen([&writer] { writer.Connect(); });
+}
+
+}  // namespace lexaport::writer

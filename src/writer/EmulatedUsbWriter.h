@@ -1,0 +1,20 @@
+#pragma once
+// The writer emulator on a USB bus of its own in this process: the host finds one writer there
+// (recognised as by its descriptors), and every packet sent to it goes to the emulator, whose
+// answer comes back through the IN pipe. Opening the device is a new connection for the writer.
+
+#include "platform/PacketUsbDevice.h"
+#include "writer/WriterEmulator.h"
+
+namespace lexaport::writer {
+
+class EmulatedUsbWriter {
+ public:
+  explicit EmulatedUsbWriter(WriterEmulator& writer);
+  platform::IUsbHost& Host() { return host_; }
+
+ private:
+  platform::PacketUsbHost host_;
+};
+
+}  // namespace lexaport::writer
