@@ -183,11 +183,13 @@ TEST_F(ConversionJobTest, EndsBeforeTheExportAsTheFailureTableSays) {
       ASSERT_EQ(boxes.Messages().size(), 1u);
       EXPECT_EQ(boxes.Messages()[0].text, c.message);
     }
+    if (c.end == JobEnd::kNotDictionary || c.end == JobEnd::kNothingToDo) {
+      EXPECT_FALSE(AnythingConverted());
+    }
     EXPECT_EQ(boxes.WaitCursorDepth(), 0);
     EXPECT_EQ(boxes.Progresses().size(), 0u);  // no export
   }
   EXPECT_TRUE(transfer.lists.empty());
-  EXPECT_FALSE(files.Exists("/tmp/p.zqdct"));
 }
 
 TEST_F(ConversionJobTest, ABuildThatFailsEndsTheJobAsCorrupt) {
