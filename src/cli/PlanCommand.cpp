@@ -12,7 +12,7 @@
 #include "app/ConversionJob.h"
 #include "cli/CommandSupport.h"
 #include "cli/JobSupport.h"
-#include "cli/StandInInteraction.h"
+#include "cli/TerminalInteraction.h"
 #include "platform/Native.h"
 
 namespace lexaport::cli {
@@ -145,7 +145,7 @@ int ExitStatusFor(const ConversionJobResult& result) {
 }
 
 int Plan(const PlanOptions& options) {
-  StandInInteraction terminal;
+  TerminalInteraction terminal;
   NoticeKeeper ui(terminal);
   const auto profile = OpenProfile();
   ExportSession session = OpenSession(ui);
