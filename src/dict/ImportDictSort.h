@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <span>
 
+#include "dict/OutlineOrder.h"
+
 namespace lexaport {
 
 class CHelperThread;  // support/HelperThread.h
-
-// Compares two outlines (arrays of 4-byte key sets): the first 4 x min(countA, countB) bytes as
-// unsigned byte strings, then the outline with fewer strokes is the smaller. Returns -1, 0 or 1.
-int CompareStrokes(const std::uint8_t* strokesA, int countA, const std::uint8_t* strokesB, int countB);
 
 // Compares two entry records by outline, then number, then creation date (numbers unsigned).
 // Returns -1, 0 or 1; the file holds its records from the greatest to the least.

@@ -253,6 +253,11 @@ class CRtfReader : private RtfReaderState {
   // Emits the code of a word that only emits, with the word's parameter; false when `emission`
   // is none (the word is left to the handler's switch).
   bool EmitFixedCode(const WordEmission& emission);
+  // The paragraph code (22 s 0) that ends the work buffer, or nullptr; bytes before
+  // `translationStart` (key sets that can hold the same values) are not taken for one.
+  std::uint8_t* TrailingParagraphCode(std::size_t translationStart);
+  // \cxzquserdef, with the translation from `translationStart` in the work buffer.
+  void ApplyUserStyle(std::size_t translationStart);
 
   // Appends to the work buffer; running out of memory ends the parse.
   void AppendWork(std::uint8_t c) {
