@@ -244,7 +244,7 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     std::span<std::uint8_t> spare(text.bytes.get(), text.size + 1);
     const std::uint8_t** records = nullptr;
     const std::size_t pointerBytes = sizeof(const std::uint8_t*) * count;
-    if (pointerBytes + alignof(const std::uint8_t*) + CImportDictSort::WorkAreaBytes(count) <= spare.size()) {
+    if (pointerBytes + alignof(const std::uint8_t*) + importdictsort::WorkAreaBytes(count) <= spare.size()) {
       const auto end = reinterpret_cast<std::uintptr_t>(spare.data() + spare.size());
       const std::uintptr_t start = (end - pointerBytes) & ~std::uintptr_t{alignof(const std::uint8_t*) - 1};
       records = reinterpret_cast<const std::uint8_t**>(start);
@@ -262,7 +262,7 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     };
     pointToRecordsOf(reader);
     for (const auto& part : sorted.parts_) pointToRecordsOf(*part);
-    CImportDictSort::Sort(records, count, spare, &helper);
+    importdictsort::Sort(records, count, spare, &helper);
     result.sortSeconds = clock.Lap();
 
     sorted.text_ = std::move(text.bytes);

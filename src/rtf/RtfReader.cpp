@@ -156,13 +156,6 @@ void CRtfReader::RebuildOutlineLetters() {
 
 int CRtfReader::Parse(const std::uint8_t* text) { return ParseText(*this, text); }
 
-int CRtfReader::DispatchWord() { return DispatchWordOf(*this); }
-
-int CRtfReader::FindCreWord() {
-  const int index = rtfwords::FindCreWord(Word());
-  return index >= 0 ? HandleCreWord(index) : -1;
-}
-
 std::uint8_t CRtfReader::StyleTypeLetter(int style) const {
   return style >= 0 && style < kStyleCount ? styles_[static_cast<std::size_t>(style)].typeLetter : 0;
 }
