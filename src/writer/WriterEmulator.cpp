@@ -236,6 +236,11 @@ std::size_t ReplayPacketLog(WriterEmulator& writer, const std::uint8_t* data, st
     writer.HandlePacket(data + offset, length);
     ++packets;
     offset += length;
+    if (writer.disconnected() && offset < size) {
+      writer.AddProblem("packet log: the writer disconnected at packet " + std::to_string(packets) + "; the " +
+                        std::to_string(size - offset) + " bytes after it were not delivered");
+      break;
+    }
   }
   return packets;
 }
