@@ -100,8 +100,9 @@ class WriterEmulator {
 
   // The start of a transfer: what is programmed from now on is held to account by validation.
   void BeginTransfer() { memory_.ForgetProgrammed(); }
-  // Validates the memory as the writer does after a transfer; its problems are kept too.
-  ValidationReport Validate();
+  // Validates the memory as the writer does after a transfer; its problems are kept too, each
+  // after `who` (what asked for the validation).
+  ValidationReport Validate(const std::string& who = "validation");
 
   void Show(const std::string& text);
   void ShowProgress(std::uint32_t position, std::uint32_t total);
