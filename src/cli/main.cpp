@@ -8,10 +8,12 @@
 #include "cli/ConvertCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/EntriesCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/JobSupport.h"
 #include "cli/LookupCommand.h"
 #include "cli/PlanCommand.h"
 #include "cli/SelectCommand.h"
+#include "cli/SetupCommand.h"
 #include "cli/VerifyCommand.h"
 #include "cli/WriterCommand.h"
 #include "platform/Native.h"
@@ -30,6 +32,8 @@ int Run(int argc, char** argv) {
   lexaport::cli::AddVerifyCommand(app);
   lexaport::cli::AddSelectCommand(app);
   lexaport::cli::AddPlanCommand(app);
+  lexaport::cli::AddExportCommand(app);
+  lexaport::cli::AddSetupCommand(app);
   lexaport::cli::AddWriterCommand(app);
   try {
     app.parse(argc, argv);

@@ -155,6 +155,7 @@ bool CMediaExport::PrepareDisk() {
       continue;
     }
     script_.SetDiskNumber(static_cast<std::uint32_t>(nextDisk_));
+    disksUsed_.push_back(folder_);
     if (!statusText_.empty()) AddTextRecord(statusText_);
     return true;
   }
@@ -282,6 +283,7 @@ bool CMediaExport::ExportToMedia(ExportSession& session, bool personalPresent,
   bytesCopied_ = 0;
   shownPosition_ = -1;
   exportStart_.reset();
+  disksUsed_.clear();
   copyBuffer_.resize(kCopyPiece);
   const bool hasJobs = !session.jobRecords.empty();
 

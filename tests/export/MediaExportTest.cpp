@@ -13,7 +13,11 @@
 #include "export/Crc32.h"
 #include "export/FakeDisk.h"
 #include "export/MediaTestSupport.h"
+#include "export/ExportOverUsb.h"
 #include "export/WriterDirEntry.h"
+#include "platform/Native.h"
+#include "writer/EmulatedUsbWriter.h"
+#include "writer/MediaTransfer.h"
 
 namespace lexaport {
 namespace {
@@ -474,6 +478,37 @@ TEST_F(MediaExportTest, ProgressIsHiddenAroundPromptsAndRisesToTheCopyTotal) {
   }
   EXPECT_EQ(std::vector<std::string>(progress.begin() + 4, progress.end()), expected);
   EXPECT_EQ(expected.back(), "Progress.SetPosition(100)");
+}
+
+TEST_F(MediaExportTest, TheSameDictionariesOverUsbGiveTheSameMemoryImage) {
+  const std::string personal = Source("perdict.ZQDCX", test::SampleWriterFile("personal"));
+  const std::vector<std::string> jobs = {Source("one.ZQDCX", test::SampleWriterFile("job-kowalczyk-trial")),
+                                         Source("two.ZQDCX", test::SampleWriterFile("job-medical-depositions"))};
+  // On two disks, so that a dictionary spans them.
+  const std::string disk1 = Disk("one"), disk2 = Disk("two");
+  disks_.Medium(disk1).capacity = 8000;
+  ui_.AnswerDisk(kIdOk).AnswerDisk(kIdOk, disk2);
+  ExportSession viaMedia = test::PlanByHand(personal, jobs);
+  ASSERT_TRUE(Export(viaMedia, disk1));
+  writer::WriterEmulator mediaWriter;
+  const writer::MediaReport report = writer::RunMediaTransfer(mediaWriter, platform::NativeFileSystem(), {disk1, disk2});
+  ASSERT_TRUE(report.completed && report.validation.Valid());
+
+  writer::WriterEmulator usbWriter;
+  writer::EmulatedUsbWriter cable(usbWriter);
+  UsbConnectionSettings settings;
+  settings.closePause = std::chrono::milliseconds(0);
+  ExportOverUsb usb(cable.Host(), ui_, platform::NativeFileSystem(), settings);
+  ExportSession viaUsb = test::PlanByHand(personal, jobs);
+  ASSERT_TRUE(usb.Transfer(viaUsb, true, test::ListOf(personal, jobs), nullptr));
+  ASSERT_TRUE(usbWriter.Problems().empty()) << usbWriter.Problems().front();
+
+  Bytes mediaImage(writer::kFlashSize), usbImage(writer::kFlashSize);
+  mediaWriter.Memory().CopyAll(mediaImage.data());
+  usbWriter.Memory().CopyAll(usbImage.data());
+  EXPECT_TRUE(mediaImage == usbImage);
+  EXPECT_EQ(viaMedia.mainTable, viaUsb.mainTable);
+  EXPECT_EQ(viaMedia.jobRecords, viaUsb.jobRecords);
 }
 
 }  // namespace
