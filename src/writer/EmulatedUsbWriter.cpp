@@ -14,13 +14,16 @@ platform::UsbDeviceEntry EmulatorEntry() {
 
 }  // namespace
 
-EmulatedUsbWriter::EmulatedUsbWriter(WriterEmulator& writer)
-    : host_(EmulatorEntry(), [&writer](const std::uint8_t* packet, std::size_t length) {
-        platform::PacketAnswer answer;
-        answer.response = writer.HandlePacket(packet, length);
-        answer.disconnect = !answer.response && writer.disconnected();
-        return answer;
-      }) {
+platform::PacketHandler UsbPacketHandler(WriterEmulator& writer) {
+  return [&writer](const std::uint8_t* packet, std::size_t length) {
+    platform::PacketAnswer answer;
+    answer.response = writer.HandlePacket(packet, length);
+    answer.disconnect = !answer.response && writer.disconnected();
+    return answer;
+  };
+}
+
+EmulatedUsbWriter::EmulatedUsbWriter(WriterEmulator& writer) : host_(EmulatorEntry(), UsbPacketHandler(writer)) {
   host_.OnOpen([&writer] { writer.Connect(); });
 }
 

@@ -8,6 +8,9 @@
 
 namespace lexaport::writer {
 
+// The emulator as a USB device's packet handler: its answer, or silence, or the unplugging.
+platform::PacketHandler UsbPacketHandler(WriterEmulator& writer);
+
 class EmulatedUsbWriter {
  public:
   explicit EmulatedUsbWriter(WriterEmulator& writer);
