@@ -139,8 +139,10 @@ int ExportToMedia(const ExportOptions& options) {
   return ExitStatusFor(result);
 }
 
+// The transfer's time without the writer's part: the pause before closing, and the emulator's own
+// work when it is the writer.
 void PrintOutcome(const ConversionJobResult& result, const std::string& where, const TimedTransfer& timed,
-                  bool timings) {
+                  bool timings, double pause, double emulator) {
   if (result.Succeeded()) {
     std::cout << "exported " << result.list.size() << (result.list.size() == 1 ? " dictionary" : " dictionaries")
               << " " << where << '\n';
@@ -148,8 +150,10 @@ void PrintOutcome(const ConversionJobResult& result, const std::string& where, c
     std::cout << "not exported" << (result.message.empty() ? "" : ": " + result.message) << '\n';
   }
   if (timings) {
-    char line[64];
-    std::snprintf(line, sizeof line, "timing transfer %.3f ms\n", timed.seconds * 1000.0);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "timing transfer %.3f ms\ntiming close-pause %.3f ms\ntiming writer-emulator %.3f ms\n",
+                  (timed.seconds - pause) * 1000.0, pause * 1000.0, emulator * 1000.0);
     std::cout << line;
   }
 }
@@ -176,6 +180,7 @@ class EmulatedWriter {
   }
   platform::IUsbHost& Host() { return cable_.Host(); }
   const writer::WriterEmulator& Writer() const { return writer_; }
+  double EmulatorSeconds() const { return cable_.EmulatorSeconds(); }
 
  private:
   std::string image_;
@@ -222,7 +227,8 @@ int ExportOverUsbCable(const ExportOptions& options) {
   const ConversionJobResult result =
       ConvertDictionaries(session, ExportDestination{true, {}}, services, JobOptionsFor(options, *profile));
   log.reset();
-  PrintOutcome(result, emulated ? "over USB to the writer emulator" : "over USB", timed, options.timings);
+  PrintOutcome(result, emulated ? "over USB to the writer emulator" : "over USB", timed, options.timings,
+               usb.LastClosePause(), emulated ? emulated->EmulatorSeconds() : 0.0);
   if (emulated) {
     if (!emulated->Save()) return kExitFileError;
     std::cout << "the emulated writer's memory is in " << options.usb.emulate << " (`lexaport writer inspect "

@@ -23,7 +23,13 @@ platform::PacketHandler UsbPacketHandler(WriterEmulator& writer) {
   };
 }
 
-EmulatedUsbWriter::EmulatedUsbWriter(WriterEmulator& writer) : host_(EmulatorEntry(), UsbPacketHandler(writer)) {
+EmulatedUsbWriter::EmulatedUsbWriter(WriterEmulator& writer)
+    : host_(EmulatorEntry(), [this, handle = UsbPacketHandler(writer)](const std::uint8_t* packet, std::size_t length) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::PacketAnswer answer = handle(packet, length);
+        emulatorSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return answer;
+      }) {
   host_.OnOpen([&writer] { writer.Connect(); });
 }
 
