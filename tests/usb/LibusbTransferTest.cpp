@@ -150,6 +150,23 @@ TEST(LibusbTransferTest, AWriterUnpluggedInTheMiddle) {
   EXPECT_EQ(plan.session.mainTable[0].checksum, 0u);
 }
 
+TEST(LibusbTransferTest, AStalledEndpointIsClearedAndTheSessionEndsInStep) {
+  UsbStandInWriter writer;
+  EmulatedDevice device = Writer(writer);
+  device.stallInAt = 4;  // CMD_ERASE
+  UmockdevBus bus({device});
+  auto host = platform::CreateNativeUsbHost();
+  test::PlannedUsbExport plan;
+  plan.Personal(1000);
+  EXPECT_FALSE(plan.Transfer(*host));
+  ASSERT_EQ(plan.ui.Messages().size(), 1u);
+  EXPECT_EQ(plan.ui.Messages()[0].text,
+            "The writer did not answer CMD_ERASE.  No dictionaries were transferred completely.");
+  EXPECT_EQ(bus.Stats(0).clearHalts, 1u);
+  EXPECT_EQ(writer.commands.back().header.code, CMD_END);
+  EXPECT_EQ(writer.commands.size(), 5u);
+}
+
 TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
   UsbStandInWriter writer;
   EmulatedDevice device = Writer(writer);
