@@ -68,8 +68,11 @@ class TemporaryNames {
  public:
   TemporaryNames(std::string folder) : folder_(std::move(folder)) { taken_.insert(kPersonalStem); }
 
-  // False when the folder leaves no room for any name.
-  bool Fits() const { return folder_.size() + std::strlen(kWriterExtension) <= kExportedTextMax; }
+  // False when the folder leaves no room for the personal dictionary's name (and with it, for the
+  // job dictionaries' names of at least as many characters).
+  bool Fits() const {
+    return folder_.size() + std::strlen(kPersonalStem) + std::strlen(kWriterExtension) <= kExportedTextMax;
+  }
 
   // The intermediate file's path for a dictionary of base name `base`.
   std::string IntermediatePathFor(const std::string& base) {

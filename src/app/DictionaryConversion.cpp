@@ -1,6 +1,5 @@
 #include "app/DictionaryConversion.h"
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -10,13 +9,11 @@
 #include "dict/WrittenRecords.h"
 #include "rtf/RtfDictionaryReader.h"
 #include "support/HelperThread.h"
+#include "support/StageClock.h"
 
 namespace lexaport {
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs the build on the helper thread, or, when there is none, in Join: the build waits for the
 // records its caller writes meanwhile, so it cannot run before them on the same thread.
@@ -88,22 +85,22 @@ void Convert(platform::IFileSystem& files, platform::IClock& clock, const std::s
   {
     std::exception_ptr buildError;
     BuildOnHelper build(helper, [&] {
-      const auto start = std::chrono::steady_clock::now();
+      const StageClock stage;
       try {
         createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
                                                                 kRecordNumbers, kDates, alignedFirst);
       } catch (...) {
         buildError = std::current_exception();
       }
-      result.firstBuildSeconds = SecondsSince(start);
+      result.firstBuildSeconds = stage.Seconds();
     });
     try {
-      const auto start = std::chrono::steady_clock::now();
+      const StageClock stage;
       WriteIntermediateRecords(*intermediate, sorted.Records(), sorted.Count(), reader.Today(), &result.intermediate,
                                &written);
       intermediate->Finish();
       intermediate.reset();
-      result.intermediate.writeSeconds = SecondsSince(start);
+      result.intermediate.writeSeconds = stage.Seconds();
       written.End(true);
     } catch (const std::bad_alloc&) {
       // As when the file cannot be read: the builder has removed what it began once it returns.
@@ -125,10 +122,10 @@ void Convert(platform::IFileSystem& files, platform::IClock& clock, const std::s
   // time it took.
   const auto buildAgain = [&](bool aligned) {
     if (createResult == CreateResult::kWritten) files.Remove(result.writerPath);
-    const auto start = std::chrono::steady_clock::now();
+    const StageClock stage;
     createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
                                                             kRecordNumbers, kDates, aligned);
-    return SecondsSince(start);
+    return stage.Seconds();
   };
   result.firstBuild = builder.LastBuildTimings();
   result.aligned = alignedFirst;

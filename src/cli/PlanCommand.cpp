@@ -12,7 +12,7 @@
 #include "app/ConversionJob.h"
 #include "cli/CommandSupport.h"
 #include "cli/JobSupport.h"
-#include "cli/StandInInteraction.h"
+#include "cli/TerminalInteraction.h"
 #include "platform/Native.h"
 
 namespace lexaport::cli {
@@ -141,11 +141,11 @@ void PrintText(const ConversionJobResult& result, const ExportSession& session) 
 
 int ExitStatusFor(const ConversionJobResult& result) {
   if (result.Succeeded()) return kExitPlanned;
-  return result.end == JobEnd::kFileError ? kExitFileError : kExitRefused;
+  return result.end == JobEnd::kFileError || result.end == JobEnd::kTemporaryFolder ? kExitFileError : kExitRefused;
 }
 
 int Plan(const PlanOptions& options) {
-  StandInInteraction terminal;
+  TerminalInteraction terminal;
   NoticeKeeper ui(terminal);
   const auto profile = OpenProfile();
   ExportSession session = OpenSession(ui);
@@ -201,7 +201,8 @@ void AddPlanCommand(CLI::App& app) {
       "last successful export ($XDG_STATE_HOME/lexaport/main-table; delete that file to forget it).\n"
       "--json keys: ok, message (when refused), variant, areaBase, areaSize, jobTable, erase {start,\n"
       "length}, eraseAndCopyTotal, copyTotal, dictionaries [{name, kind, path, start, length}].\n"
-      "Exit status: 0 planned, 1 refused or failed, 2 a file cannot be read or written, 64 wrong command line.");
+      "Exit status: 0 planned, 1 refused or failed, 2 a file (or the temporary folder) cannot be read or\n"
+      "written, 64 wrong command line.");
   command->callback([options] {
     RunCommand([&] { return Plan(*options); });
   });

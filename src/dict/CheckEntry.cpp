@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 
+#include "dict/DictionaryFileFormat.h"
 #include "steno/EntryRecord.h"
+#include "steno/StenoKeys.h"
 #include "steno/TranslationCode.h"
 #include "support/ByteOrder.h"
 
@@ -21,11 +23,6 @@ constexpr int kKeysAfterBanks = 3;
 std::uint32_t UnusedKeyMask(const StenoLayout& layout) {
   const int keys = std::min(32, layout.leftBank + layout.middleBank + layout.rightBank + kKeysAfterBanks);
   return keys >= 32 ? 0 : 0xFFFFFFFFu >> keys;
-}
-
-std::uint32_t LoadKeySet(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
 }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -167,7 +164,7 @@ std::uint32_t CheckEntry(const std::uint8_t* record, const StenoLayout& layout, 
 
   const int strokes = entry.StrokeCount();
   const std::size_t length = static_cast<std::size_t>(entry.TranslationLength());
-  if (strokes == 0 || strokes > kMaxEntryStrokes) faults |= kBadStrokeCount;
+  if (strokes == 0 || strokes > dictfile::kMaxStrokes) faults |= kBadStrokeCount;
   if (length == 0) faults |= kEmptyTranslation;
 
   if ((faults & (kBadStrokeCount | kEmptyTranslation)) == 0) {

@@ -1,6 +1,5 @@
 #include "dict/IntermediateFile.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,13 +19,14 @@
 #include "support/ByteOrder.h"
 #include "support/CopyFewBytes.h"
 #include "support/Prefetch.h"
+#include "support/StageClock.h"
 
 namespace lexaport {
 namespace {
 
 // The file is written in pieces of this size; it holds the largest possible record.
 constexpr std::size_t kOutputChunk = 256 * 1024;
-static_assert(kOutputChunk >= EntryRecordSize(entry::kMaxStrokes, entry::kMaxTranslationLength));
+static_assert(kOutputChunk >= EntryRecordSize(entry::kMaxRecordStrokes, entry::kMaxTranslationLength));
 
 // How many records ahead of the one being looked at the walk asks for its cache lines.
 constexpr std::size_t kPrefetchDistance = 16;
@@ -113,7 +113,8 @@ class MergeAndCheckWalk {
   }
 
  private:
-  // CompareStrokes(...) == 0: the same stroke count and the same key sets.
+  // The same stroke count and the same key sets: CompareStrokes(...) == 0, with the counts
+  // known to be equal.
   static bool SameOutline(const std::uint8_t* a, const std::uint8_t* b) {
     const int strokes = a[entry::kStrokeCount];
     if (strokes != b[entry::kStrokeCount]) return false;
@@ -169,20 +170,6 @@ class MergeAndCheckWalk {
   std::vector<std::uint8_t> pending_;
   std::vector<std::uint8_t> spare_;
   std::vector<std::uint8_t> merged_;
-};
-
-// Seconds since the previous lap.
-class StageClock {
- public:
-  double Lap() {
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::duration<double> elapsed = now - last_;
-    last_ = now;
-    return elapsed.count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -257,7 +244,7 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     std::span<std::uint8_t> spare(text.bytes.get(), text.size + 1);
     const std::uint8_t** records = nullptr;
     const std::size_t pointerBytes = sizeof(const std::uint8_t*) * count;
-    if (pointerBytes + alignof(const std::uint8_t*) + CImportDictSort::WorkAreaBytes(count) <= spare.size()) {
+    if (pointerBytes + alignof(const std::uint8_t*) + importdictsort::WorkAreaBytes(count) <= spare.size()) {
       const auto end = reinterpret_cast<std::uintptr_t>(spare.data() + spare.size());
       const std::uintptr_t start = (end - pointerBytes) & ~std::uintptr_t{alignof(const std::uint8_t*) - 1};
       records = reinterpret_cast<const std::uint8_t**>(start);
@@ -275,7 +262,7 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     };
     pointToRecordsOf(reader);
     for (const auto& part : sorted.parts_) pointToRecordsOf(*part);
-    CImportDictSort::Sort(records, count, spare, &helper);
+    importdictsort::Sort(records, count, spare, &helper);
     result.sortSeconds = clock.Lap();
 
     sorted.text_ = std::move(text.bytes);

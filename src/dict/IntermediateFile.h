@@ -49,7 +49,7 @@ struct IntermediateFileStats {
 };
 
 // Writes a complete intermediate dictionary file into `out`, a newly created empty file, from
-// `count` entry records already in sort order (CImportDictSort::Sort). `today` (YYYYMMDD) is the
+// `count` entry records already in sort order (importdictsort::Sort). `today` (YYYYMMDD) is the
 // date of writing in the header, the creation date of merged records and CheckEntry's today.
 // The records are not changed. Throws platform::FileError when writing fails and std::bad_alloc
 // when the memory for merging cannot be had. `stats` (optional) receives the counts. `follower`

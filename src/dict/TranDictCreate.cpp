@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -15,6 +14,7 @@
 #include "support/ByteOrder.h"
 #include "support/CopyFewBytes.h"
 #include "support/Prefetch.h"
+#include "support/StageClock.h"
 
 namespace lexaport {
 
@@ -47,9 +47,6 @@ constexpr int kLevels = dictfile::kMaxKeyBytes;  // one per key byte
 constexpr int kWindowSlots = 6;                  // the entry being placed and five ahead
 constexpr int kLookahead = kWindowSlots - 1;
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::uint32_t OffsetField(std::uint64_t position, bool aligned) {
   return static_cast<std::uint32_t>(aligned ? position / 4 : position);
@@ -205,7 +202,7 @@ CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePa
                                       bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
   StartBuild();
-  const auto loadStart = std::chrono::steady_clock::now();
+  const StageClock loadClock;
 
   const std::optional<platform::FileStatus> status = files_.Status(intermediatePath);
   if (!status) return CreateResult::kStatusUnreadable;
@@ -248,7 +245,7 @@ CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePa
   }
   if (areaSize == 0) return CreateResult::kNoRecords;
   if (CheckRecordArea(area_.Data(), areaSize).fault != RecordAreaFault::kNone) return CreateResult::kNotIntermediate;
-  timings_.loadSeconds = SecondsSince(loadStart);
+  timings_.loadSeconds = loadClock.Seconds();
   if (!writeBuffer_) return CreateResult::kOutOfMemory;
 
   const std::uint32_t today = clock_.LocalDate();
@@ -325,9 +322,9 @@ void CTranDictCreate::StartBuild() {
 template <class Source>
 CTranDictCreate::TreeResult CTranDictCreate::TimedWriteTree(Source& records, bool recordNumbers, bool dates,
                                                             bool aligned) {
-  const auto treeStart = std::chrono::steady_clock::now();
+  const StageClock treeClock;
   const TreeResult tree = WriteTree(records, recordNumbers, dates, aligned);
-  timings_.treeSeconds = SecondsSince(treeStart);
+  timings_.treeSeconds = treeClock.Seconds();
   return tree;
 }
 
@@ -364,11 +361,11 @@ CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t t
 
   const std::uint64_t fileLength = output_->Length();
   StoreU32(header + kInfoFileLength, static_cast<std::uint32_t>(fileLength));
-  const auto checksumStart = std::chrono::steady_clock::now();
+  const StageClock checksumClock;
   // The checksum needs no memory of its own, so a file never goes out with a checksum that does
   // not match its data.
   StoreU16(header + kInfoChecksum, ChecksumOfOutput());
-  timings_.checksumSeconds = SecondsSince(checksumStart);
+  timings_.checksumSeconds = checksumClock.Seconds();
   if (offsetsOutOfReach_) header[kFileTypeOffset] = kUnusableWriterFileType;
 
   output_->Seek(0);

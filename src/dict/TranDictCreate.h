@@ -53,7 +53,7 @@ struct BuildTimings {
 class CTranDictCreate {
  public:
   CTranDictCreate(platform::IFileSystem& files, platform::IClock& clock);
-  virtual ~CTranDictCreate();
+  ~CTranDictCreate();
   CTranDictCreate(const CTranDictCreate&) = delete;
   CTranDictCreate& operator=(const CTranDictCreate&) = delete;
 

@@ -95,8 +95,7 @@ void CRtfDictionaryReader::AdoptParseState(const DictionaryParseState& state) {
 }
 
 int CRtfDictionaryReader::ParseEntryOpening() {
-  static constexpr std::uint8_t kOpening[] = "{\\*\\cxs ";
-  return Parse(kOpening);
+  return Parse(reinterpret_cast<const std::uint8_t*>(rtfwords::kEntryOpeningText));
 }
 
 void CRtfDictionaryReader::NumberEntriesFrom(std::uint32_t first) {
@@ -149,7 +148,7 @@ void CRtfDictionaryReader::FinishEntry() {
   const std::size_t k = strokeCount_;
   const std::size_t total = Work().Size();
   if (k == 0 || total <= 4 * k) return;         // no outline, or no translation
-  if (k > entry::kMaxStrokes) return;           // the stroke count is one byte
+  if (k > entry::kMaxRecordStrokes) return;           // the stroke count is one byte
   if (!Work().Reserve(total + 1)) {             // the suffix conversion may add a byte
     SetOutOfMemory();
     return;
@@ -383,11 +382,7 @@ void CRtfDictionaryReader::RunCsiCommands() {
 std::uint8_t* CRtfDictionaryReader::TrailingParagraphCode() {
   // The key sets in front of the translation can hold the same byte values; taking them for a
   // paragraph code would rewrite the outline.
-  const std::size_t translationStart = 4 * strokeCount_;
-  const std::size_t n = Work().Size();
-  if (n < translationStart + 3) return nullptr;
-  std::uint8_t* paragraph = Work().Data() + (n - 3);
-  return paragraph[0] == code::kParagraph && paragraph[2] == 0 ? paragraph : nullptr;
+  return CRtfReader::TrailingParagraphCode(4 * strokeCount_);
 }
 
 bool CRtfDictionaryReader::EndsWith(const std::uint8_t* data, std::size_t length, std::uint8_t a,
@@ -445,13 +440,7 @@ int CRtfDictionaryReader::HandleCreWord(int index) {
         Style(CurrentStyle()).paragraphValue = p;
       }
       break;
-    case CreWordIndex("cxzquserdef"):
-      // Only right after a paragraph of the default style: the user style number goes into it.
-      if (std::uint8_t* paragraph = TrailingParagraphCode();
-          paragraph != nullptr && paragraph[1] == kDefaultParagraphCode) {
-        paragraph[2] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(p) - 1u) & 0xFF);
-      }
-      break;
+    case CreWordIndex("cxzquserdef"): ApplyUserStyle(4 * strokeCount_); break;
     default: return CRtfReader::HandleCreWord(index);
   }
   return 0;

@@ -156,13 +156,6 @@ void CRtfReader::RebuildOutlineLetters() {
 
 int CRtfReader::Parse(const std::uint8_t* text) { return ParseText(*this, text); }
 
-int CRtfReader::DispatchWord() { return DispatchWordOf(*this); }
-
-int CRtfReader::FindCreWord() {
-  const int index = rtfwords::FindCreWord(Word());
-  return index >= 0 ? HandleCreWord(index) : -1;
-}
-
 std::uint8_t CRtfReader::StyleTypeLetter(int style) const {
   return style >= 0 && style < kStyleCount ? styles_[static_cast<std::size_t>(style)].typeLetter : 0;
 }
@@ -415,15 +408,7 @@ int CRtfReader::HandleCreWord(int index) {
       break;
     case CreWordIndex("cxzqstnormal"): stenoShifted_ = false; break;
     case CreWordIndex("cxzqstshifted"): stenoShifted_ = true; break;
-    case CreWordIndex("cxzquserdef"): {
-      // Only right after a paragraph of the default style: the user style number goes into it.
-      const std::size_t n = work_.Size();
-      std::uint8_t* w = work_.Data();
-      if (n >= 3 && w[n - 3] == code::kParagraph && w[n - 2] == kDefaultParagraphCode && w[n - 1] == 0) {
-        w[n - 1] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(p) - 1u) & 0xFF);
-      }
-      break;
-    }
+    case CreWordIndex("cxzquserdef"): ApplyUserStyle(0); break;
     case CreWordIndex("cxsystem"):
       group.destination = rtfdest::kCatSystem;
       group.skip = 0;
@@ -431,6 +416,21 @@ int CRtfReader::HandleCreWord(int index) {
     default: return -1;
   }
   return 0;
+}
+
+std::uint8_t* CRtfReader::TrailingParagraphCode(std::size_t translationStart) {
+  const std::size_t n = work_.Size();
+  if (n < translationStart + 3) return nullptr;
+  std::uint8_t* paragraph = work_.Data() + (n - 3);
+  return paragraph[0] == code::kParagraph && paragraph[2] == 0 ? paragraph : nullptr;
+}
+
+void CRtfReader::ApplyUserStyle(std::size_t translationStart) {
+  // Only right after a paragraph of the default style: the user style number goes into it.
+  if (std::uint8_t* paragraph = TrailingParagraphCode(translationStart);
+      paragraph != nullptr && paragraph[1] == kDefaultParagraphCode) {
+    paragraph[2] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(parameter_) - 1u) & 0xFF);
+  }
 }
 
 bool CRtfReader::EmitFixedCode(const WordEmission& emission) {

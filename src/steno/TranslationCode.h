@@ -11,6 +11,7 @@
 // 9 opens, 137 closes); 26 s a b (caption command). Every other byte below 32 is an item of one
 // byte.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,6 +73,7 @@ constexpr std::size_t FixedItemLength(std::uint8_t first) {
 // are read: a block whose length field is cut short claims its head. The result exceeds
 // `available` when the item is cut short.
 inline std::uint64_t ItemLength(const std::uint8_t* item, std::size_t available) {
+  assert(available >= 1);
   const std::size_t fixed = code::FixedItemLength(item[0]);
   if (item[0] != code::kBlock || available < code::kBlockHeadSize) return fixed;
   return code::kBlockHeadSize + std::uint64_t{LoadU32(item + code::kBlockLengthOffset)};

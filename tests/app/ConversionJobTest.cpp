@@ -183,11 +183,13 @@ TEST_F(ConversionJobTest, EndsBeforeTheExportAsTheFailureTableSays) {
       ASSERT_EQ(boxes.Messages().size(), 1u);
       EXPECT_EQ(boxes.Messages()[0].text, c.message);
     }
+    if (c.end == JobEnd::kNotDictionary || c.end == JobEnd::kNothingToDo) {
+      EXPECT_FALSE(AnythingConverted());
+    }
     EXPECT_EQ(boxes.WaitCursorDepth(), 0);
     EXPECT_EQ(boxes.Progresses().size(), 0u);  // no export
   }
   EXPECT_TRUE(transfer.lists.empty());
-  EXPECT_FALSE(files.Exists("/tmp/p.zqdct"));
 }
 
 TEST_F(ConversionJobTest, ABuildThatFailsEndsTheJobAsCorrupt) {
@@ -288,6 +290,17 @@ TEST_F(ConversionJobTest, UsesAWriterFileBuiltBeforeAfterCheckingIt) {
   EXPECT_FALSE(files.Exists("/tmp/lexaport.zqdct"));
   EXPECT_EQ(*files.FindFile("/kept/old.ZQDCX"), built);
 
+  // A path the directory entry cannot carry (over 259 characters): a copy in the temporary folder
+  // is sent.
+  const std::string deep = "/kept/" + std::string(260, 'd') + "/far.ZQDCX";
+  files.SetFile(deep, built);
+  const ConversionJobResult copied = Run({"/kept/old.ZQDCX", deep});
+  ASSERT_TRUE(copied.Succeeded()) << copied.message;
+  ASSERT_EQ(copied.list.size(), 2u);
+  EXPECT_EQ(copied.list[1].name, "far");
+  EXPECT_EQ(copied.list[1].path, "/tmp/far.ZQDCX");
+  EXPECT_EQ(*files.FindFile("/tmp/far.ZQDCX"), built);
+
   std::vector<std::uint8_t> damaged = built;
   damaged.back() ^= 0xFF;
   files.SetFile("/kept/damaged.ZQDCX", damaged);
@@ -299,7 +312,7 @@ TEST_F(ConversionJobTest, UsesAWriterFileBuiltBeforeAfterCheckingIt) {
   EXPECT_EQ(refused.end, JobEnd::kConversionFailed);
   ASSERT_EQ(boxes.Messages().size(), 1u);
   EXPECT_EQ(boxes.Messages()[0].text, "Unable to convert /kept/damaged.ZQDCX.\nFile may be corrupt or invalid RTF/CRE.");
-  EXPECT_EQ(transfer.lists.size(), 1u);
+  EXPECT_EQ(transfer.lists.size(), 2u);
 }
 
 class FailingFileSystem final : public test::ForwardingFileSystem {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,6 +132,17 @@ TEST_F(JobCommandsTest, PlanRefusalsExitOneWithTheirMessage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("not planned: No personal dictionary is selected: nothing is converted."), std::string::npos)
       << run.out;
+}
+
+TEST_F(JobCommandsTest, PlanRefusesATemporaryFolderOthersCouldReplace) {
+  const std::string folder = dir.File("tmp/lexaport-" + std::to_string(::getuid()));
+  std::filesystem::create_directories(dir.Path() / "elsewhere");
+  std::filesystem::create_directory_symlink(dir.Path() / "elsewhere", folder);
+  const ProgramRun run = Lexaport("plan --json --personal " + ShellQuote(kPersonal));
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out.rfind("{\"ok\":false,\"message\":\"Unable to use the temporary folder " + folder, 0), 0u)
+      << run.out;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "elsewhere"));
 }
 
 TEST_F(JobCommandsTest, PlanTellsThePersonalDictionaryItAssumesInTheWriter) {
