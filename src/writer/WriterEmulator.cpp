@@ -55,9 +55,9 @@ void WriterEmulator::ShowProgress(std::uint32_t position, std::uint32_t total) {
   shown_.push_back(shown);
 }
 
-ValidationReport WriterEmulator::Validate() {
+ValidationReport WriterEmulator::Validate(const std::string& who) {
   ValidationReport report = ValidateWriterMemory(memory_, true);
-  for (const std::string& problem : report.problems) problems_.push_back("validation: " + problem);
+  for (const std::string& problem : report.problems) problems_.push_back(who + ": " + problem);
   return report;
 }
 
@@ -205,7 +205,7 @@ std::uint16_t WriterEmulator::Carry(const std::uint8_t* data, std::size_t size, 
     case CMD_END:
       return RSP_END;
     case CMD_VALIDATE:
-      return Validate().Valid() ? RSP_VALIDATED : RSP_FAILED;
+      return Validate(who + ": validation").Valid() ? RSP_VALIDATED : RSP_FAILED;
     default:
       return RSP_FAILED;
   }
@@ -236,6 +236,11 @@ std::size_t ReplayPacketLog(WriterEmulator& writer, const std::uint8_t* data, st
     writer.HandlePacket(data + offset, length);
     ++packets;
     offset += length;
+    if (writer.disconnected() && offset < size) {
+      writer.AddProblem("packet log: the writer disconnected at packet " + std::to_string(packets) + "; the " +
+                        std::to_string(size - offset) + " bytes after it were not delivered");
+      break;
+    }
   }
   return packets;
 }

@@ -100,8 +100,9 @@ class WriterEmulator {
 
   // The start of a transfer: what is programmed from now on is held to account by validation.
   void BeginTransfer() { memory_.ForgetProgrammed(); }
-  // Validates the memory as the writer does after a transfer; its problems are kept too.
-  ValidationReport Validate();
+  // Validates the memory as the writer does after a transfer; its problems are kept too, each
+  // after `who` (what asked for the validation).
+  ValidationReport Validate(const std::string& who = "validation");
 
   void Show(const std::string& text);
   void ShowProgress(std::uint32_t position, std::uint32_t total);
@@ -131,7 +132,7 @@ class WriterEmulator {
 // Feeds a packet log -- the packets the host sent, back to back, each header and payload as on
 // the wire -- to the emulator in order. A packet whose header says more payload than a packet can
 // hold ends the log (nothing after it can be framed); one cut short by the end of the log is
-// handed over as it is. Returns the number of packets handed over.
+// handed over as it is; a disconnect ends it too. Returns the number of packets handed over.
 std::size_t ReplayPacketLog(WriterEmulator& writer, const std::uint8_t* data, std::size_t size);
 
 }  // namespace lexaport::writer

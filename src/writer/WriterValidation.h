@@ -9,6 +9,20 @@
 // apart from every other, carry the checksum of its bytes as they are in memory, and be a sound
 // writer dictionary file. Every problem names the dictionary, the field, what was expected and
 // what was found.
+//
+// Decisions on what the writer makes of its tables:
+// - A main table that is wholly erased means no dictionaries: a writer that never received one is
+//   valid. Once either record is written, both must be: an erased record 2 leaves the job table
+//   unreachable and is a problem.
+// - The personal dictionary is held to the same range as every dictionary, [base + 640, job
+//   table), not to base + 640 exactly; the job table's address must be that of one of the three
+//   size variants, and it fixes the variant, so the top of the dictionaries.
+// - The checksum is compared with the raw CRC-32 register over the bytes in memory (the common
+//   CRC-32's complement); a zero-length dictionary is no sound dictionary file.
+// - After a transfer, bytes it programmed outside the main table, the job table entries read and
+//   the dictionaries they list are a problem: the writer cannot find them (a job table where the
+//   main table does not point, a job dictionary its entry misplaces). Earlier transfers' data is
+//   not held to account, nor is anything when an image is merely inspected.
 
 #include <cstddef>
 #include <cstdint>

@@ -186,6 +186,12 @@ TEST(UsbCommands, APacketLogIsReadPacketByPacketUntilItCannotBeFramed) {
   EXPECT_EQ(ReplayPacketLog(third, cut.data(), cut.size()), 2u);
   EXPECT_TRUE(HasProblem(third, "ends inside packet 2"));
   EXPECT_EQ(third.Commands().back().answer, RSP_FAILED);
+
+  // Nothing reaches a writer that has gone.
+  WriterEmulator gone;
+  gone.AddFault({FaultKind::kDisconnect, 3});
+  EXPECT_EQ(ReplayPacketLog(gone, log.data(), log.size()), 3u);
+  EXPECT_TRUE(HasProblem(gone, "disconnected at packet 3"));
 }
 
 }  // namespace

@@ -211,5 +211,35 @@ TEST(Transfers, MainTableRecordsAreHeldToTheirLayout) {
   EXPECT_TRUE(Has(report.problems, "personal dictionary: checksum"));  // its bytes were never written
 }
 
+// Tables that lie: entries pointing past the area or wrapping around, and a job table whose
+// signatures go on past 64 entries. The writer reads 64 at most and names every lie.
+TEST(Transfers, LyingTablesAreNamedNotFollowed) {
+  const test::TestTransfer transfer = test::SampleTransfer();
+  FlashMemory memory;
+  Bytes main = transfer.MainTable();
+  StoreU32(main.data() + 12, 0xFFFFFF00);  // the personal dictionary's start
+  StoreU32(main.data() + 16, 0x200);       // its end wraps past 2^32
+  memory.Program(transfer.area.base, main.data(), main.size());
+  WriterDirEntryStruct job;
+  job.kind = kKindJob;
+  job.start = 0xFFFFFFF0;
+  job.length = 0xFFFFFFFF;
+  Bytes table;
+  for (int i = 0; i < 70; ++i) {
+    const DirEntryBytes bytes = EncodeDirEntry(job);
+    table.insert(table.end(), bytes.begin(), bytes.end());
+  }
+  memory.Program(transfer.JobTableAddress(), table.data(), table.size());
+  const ValidationReport report = ValidateWriterMemory(memory, true);
+  EXPECT_EQ(report.jobs.size(), 64u);
+  EXPECT_TRUE(Has(report.problems, "personal dictionary: start and length: expected within 0x0C400280..0x0CFFB000 "
+                                   "(12561792 bytes), found 0xFFFFFF00..0x100000100 (512 bytes)"))
+      << Joined(report.problems);
+  EXPECT_TRUE(Has(report.problems, "job dictionary 64: start and length"));
+  EXPECT_FALSE(Has(report.problems, "job dictionary 65"));
+  // The 65th and later entries lie beyond the table the writer reads: programmed, never found.
+  EXPECT_TRUE(Has(report.problems, "programmed bytes: 0x0D000000..0x0D000780 (1920 bytes)")) << Joined(report.problems);
+}
+
 }  // namespace
 }  // namespace lexaport::writer
