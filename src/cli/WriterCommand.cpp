@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/CommandSupport.h"
+#include "cli/WriterUsbCommands.h"
 #include "export/UsbPacket.h"
 #include "platform/Native.h"
 #include "writer/MediaTransfer.h"
@@ -164,6 +165,8 @@ void AddWriterCommand(CLI::App& app) {
       "memory back to the image.\n"
       "Exit status: 0 when valid, 1 when problems were found, 2 when a file cannot be read or written.");
   usb->callback([options] { RunCommand([&] { return ReplayUsb(*options); }); });
+
+  AddWriterUsbCommands(*writer);
 }
 
 }  // namespace lexaport::cli

@@ -45,6 +45,7 @@ class ExportOverUsb::Run {
       }
       result = Finish() && result;
     }
+    owner_.lastClosePause_ = usb_->Paused().count();
     usb_.reset();
     return result;
   }

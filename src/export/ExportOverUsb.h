@@ -46,12 +46,16 @@ class ExportOverUsb final : public IDictionaryTransfer {
   bool Transfer(ExportSession& session, bool personalPresent, const std::vector<PelionExportedFileInfoStruct>& list,
                 platform::IProgressControl* progress) override;
 
+  // The pause before the connection was closed at the end of the last transfer, in seconds.
+  double LastClosePause() const { return lastClosePause_; }
+
  private:
   class Run;
   platform::IUsbHost& host_;
   platform::IUserInteraction& ui_;
   platform::IFileSystem& files_;
   UsbConnectionSettings settings_;
+  double lastClosePause_ = 0.0;
 };
 
 }  // namespace lexaport

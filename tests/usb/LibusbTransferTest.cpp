@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/PlannedUsbExport.h"
+#include "common/TestUtil.h"
 #include "common/UsbStandInWriter.h"
 #include "export/ExportOverUsb.h"
 #include "export/UsbDeviceModule.h"
 #include "platform/NativeUsb.h"
 #include "usb/UmockdevBus.h"
+#include "writer/EmulatedUsbWriter.h"
+#include "writer/WriterEmulator.h"
 
 namespace lexaport {
 namespace {
@@ -146,6 +150,23 @@ TEST(LibusbTransferTest, AWriterUnpluggedInTheMiddle) {
   EXPECT_EQ(plan.session.mainTable[0].checksum, 0u);
 }
 
+TEST(LibusbTransferTest, AStalledEndpointIsClearedAndTheSessionEndsInStep) {
+  UsbStandInWriter writer;
+  EmulatedDevice device = Writer(writer);
+  device.stallInAt = 4;  // CMD_ERASE
+  UmockdevBus bus({device});
+  auto host = platform::CreateNativeUsbHost();
+  test::PlannedUsbExport plan;
+  plan.Personal(1000);
+  EXPECT_FALSE(plan.Transfer(*host));
+  ASSERT_EQ(plan.ui.Messages().size(), 1u);
+  EXPECT_EQ(plan.ui.Messages()[0].text,
+            "The writer did not answer CMD_ERASE.  No dictionaries were transferred completely.");
+  EXPECT_EQ(bus.Stats(0).clearHalts, 1u);
+  EXPECT_EQ(writer.commands.back().header.code, CMD_END);
+  EXPECT_EQ(writer.commands.size(), 5u);
+}
+
 TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
   UsbStandInWriter writer;
   EmulatedDevice device = Writer(writer);
@@ -158,6 +179,47 @@ TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
   EXPECT_EQ(bus.Stats(0).detaches, 1u);
   EXPECT_EQ(bus.Stats(0).attaches, 1u);
   EXPECT_FALSE(bus.Claimed(0));
+}
+
+// The program itself, started as a reporter starts it, finds the writer among the devices on the
+// bus and sends the samples to it; the writer emulator behind the device finds them valid.
+TEST(LibusbTransferTest, ExportCommandSendsTheSamplesToTheWriterOnTheBus) {
+  writer::WriterEmulator emulator;
+  UsbStandInWriter unused;
+  EmulatedDevice other = Writer(unused, Declares::kNothing, {0x1209, 0x0002});
+  EmulatedDevice device;
+  device.declares = Declares::kMsOs20;
+  device.serial = "QW-1234";
+  device.handler = writer::UsbPacketHandler(emulator);
+  UmockdevBus bus({other, device});
+
+  test::TempDir dir;
+  for (const char* folder : {"state", "tmp"}) std::filesystem::create_directories(dir.Path() / folder);
+  auto lexaport = [&](const std::string& arguments) {
+    return test::RunProgram("XDG_STATE_HOME=" + test::ShellQuote(dir.File("state")) + " TMPDIR=" +
+                                test::ShellQuote(dir.File("tmp")) + " " + test::ShellQuote(LEXAPORT_BINARY) +
+                                " --profile " + test::ShellQuote(dir.File("lexaport.INI")) + " " + arguments +
+                                " </dev/null",
+                            dir);
+  };
+  test::ProgramRun run = lexaport("writer list");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            "bus 001 address 003  1209:0001  serial QW-1234  writer (the one a transfer uses): Microsoft OS 2.0 "
+            "descriptors declare the writer interface\n");
+
+  const std::string samples = LEXAPORT_SAMPLES_DIR;
+  run = lexaport("export --usb --personal " + test::ShellQuote(samples + "/personal.rtf") + " --job " +
+                 test::ShellQuote(samples + "/job-kowalczyk-trial.rtf"));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("exported 2 dictionaries over USB\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(emulator.Problems().empty()) << emulator.Problems().front();
+  const writer::ValidationReport report = emulator.Validate();
+  EXPECT_TRUE(report.Valid());
+  EXPECT_TRUE(report.personal.has_value());
+  EXPECT_EQ(report.jobs.size(), 1u);
+  EXPECT_EQ(emulator.Commands().back().code, CMD_END);
+  EXPECT_FALSE(bus.Claimed(1));
 }
 
 }  // namespace

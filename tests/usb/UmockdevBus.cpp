@@ -143,11 +143,19 @@ class UmockdevBus::Device {
 
   void Complete(Urb urb) { done_[urb.client].push_back(urb); }
 
-  // Hands waiting answers to waiting IN URBs.
+  // Hands waiting answers to waiting IN URBs (or the stall, while the endpoint is halted).
   void Service() {
     while (!pendingIn_.empty() && !umockdev_ioctl_client_get_connected(pendingIn_.front().client)) {
       Drop(pendingIn_.front());
       pendingIn_.pop_front();
+    }
+    while (inHalted_ && !pendingIn_.empty()) {
+      Urb urb = pendingIn_.front();
+      pendingIn_.pop_front();
+      auto* u = reinterpret_cast<usbdevfs_urb*>(urb.data->data);
+      u->status = -EPIPE;
+      u->actual_length = 0;
+      Complete(urb);
     }
     while (!pendingIn_.empty() && !answers_.empty()) {
       Urb urb = pendingIn_.front();
@@ -168,6 +176,10 @@ class UmockdevBus::Device {
     ++stats.outPackets;
     if (!spec_.handler) return;
     platform::PacketAnswer answer = spec_.handler(bytes, length);
+    if (stats.outPackets == spec_.stallInAt) {
+      inHalted_ = true;
+      return;
+    }
     if (answer.disconnect) {
       disconnected_ = true;
       answers_.clear();
@@ -285,6 +297,7 @@ class UmockdevBus::Device {
       }
       case USBDEVFS_CLEAR_HALT:
         ++stats.clearHalts;
+        if (*reinterpret_cast<unsigned*>(d->data) == kUsbInEndpoint) inHalted_ = false;
         break;
       case USBDEVFS_SETINTERFACE:
       case USBDEVFS_SETCONFIGURATION:
@@ -378,6 +391,7 @@ class UmockdevBus::Device {
   bool readable_ = false;
   bool driverBound_ = false;
   bool disconnected_ = false;
+  bool inHalted_ = false;
   // Worker-thread state.
   std::deque<Urb> pendingIn_;
   std::map<UMockdevIoctlClient*, std::deque<Urb>> done_;

@@ -33,6 +33,9 @@ struct EmulatedDevice {
   std::string serial = "0001";
   bool kernelDriverBound = false;  // a kernel driver holds the interface until detached
   platform::PacketHandler handler;  // none: a device that never answers
+  // The IN endpoint stalls instead of answering the Nth packet (from 1; 0: never), and stays
+  // halted until the host clears it.
+  unsigned stallInAt = 0;
 };
 
 struct EmulatedDeviceStats {
