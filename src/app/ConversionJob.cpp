@@ -68,8 +68,11 @@ class TemporaryNames {
  public:
   TemporaryNames(std::string folder) : folder_(std::move(folder)) { taken_.insert(kPersonalStem); }
 
-  // False when the folder leaves no room for any name.
-  bool Fits() const { return folder_.size() + std::strlen(kWriterExtension) <= kExportedTextMax; }
+  // False when the folder leaves no room for the personal dictionary's name (and with it, for the
+  // job dictionaries' names of at least as many characters).
+  bool Fits() const {
+    return folder_.size() + std::strlen(kPersonalStem) + std::strlen(kWriterExtension) <= kExportedTextMax;
+  }
 
   // The intermediate file's path for a dictionary of base name `base`.
   std::string IntermediatePathFor(const std::string& base) {
@@ -89,6 +92,11 @@ class TemporaryNames {
   std::string folder_;
   std::set<std::string> taken_;
 };
+
+std::string FileErrorMessage(const std::string& path, ConversionOutcome::Access access, const std::string& reason) {
+  return FillIn(access == ConversionOutcome::Access::kRead ? job_message::kUnableToRead : job_message::kUnableToWrite,
+                path, reason);
+}
 
 // How one job's run ended before the export, when it did.
 struct JobStop {
@@ -185,18 +193,27 @@ bool Job::Convert(std::size_t slot, const std::string& intermediatePath, const s
     return true;
   }
   const DictionaryConversion conversion = ConvertDictionary(files_, services_.clock, path, intermediatePath);
-  switch (conversion.outcome) {
-    case DictionaryConversion::Outcome::kConverted:
+  const ConversionOutcome& outcome = conversion.outcome;
+  switch (outcome.kind) {
+    case ConversionOutcome::Kind::kConverted:
       list_.push_back({name, conversion.writerPath, kind});
       return true;
-    case DictionaryConversion::Outcome::kUnreadable:
+    case ConversionOutcome::Kind::kInputUnreadable:
       ui_.Notice(std::string(what) + path + " cannot be read: it is skipped.");
       return true;
-    case DictionaryConversion::Outcome::kBuildFailed:
-      break;
+    case ConversionOutcome::Kind::kBuildFailed: {
+      const bool noEntries = outcome.buildResult == CreateResult::kNoRecords;
+      return Stop(JobEnd::kConversionFailed, FillIn(noEntries ? job_message::kNoEntries : job_message::kCorrupt, path));
+    }
+    case ConversionOutcome::Kind::kOutputNotCreated:
+      // Our own file in the private folder: skipping the dictionary would send the others without
+      // it (a jobs-only export where the personal dictionary was meant), so the job ends.
+      return Stop(JobEnd::kFileError, FileErrorMessage(outcome.path, ConversionOutcome::Access::kWrite,
+                                                       "the file cannot be created"));
+    case ConversionOutcome::Kind::kFileError:
+      return Stop(JobEnd::kFileError, FileErrorMessage(outcome.path, outcome.access, outcome.reason));
   }
-  const bool noEntries = conversion.createResult == createresult::kNoRecords;
-  return Stop(JobEnd::kConversionFailed, FillIn(noEntries ? job_message::kNoEntries : job_message::kCorrupt, path));
+  return Stop(JobEnd::kConversionFailed, FillIn(job_message::kCorrupt, path));
 }
 
 ConversionJobResult Job::Run(ExportSession& session, const ExportDestination& destination, ExportMode mode) {
@@ -256,23 +273,6 @@ ConversionJobResult Job::Run(ExportSession& session, const ExportDestination& de
   return result;
 }
 
-// A file error names its operation first ("read failed on ..."): what was being written is
-// reported as such, everything else as a read.
-bool IsWriteOperation(const std::string& what) {
-  for (const char* operation : {"write", "truncate", "create", "rename", "sync"}) {
-    const std::size_t length = std::strlen(operation);
-    if (what.size() >= length && Lowered(what.substr(0, length)) == operation) return true;
-  }
-  return false;
-}
-
-std::string ReasonOf(const platform::FileError& error) {
-  const std::string what = error.what();
-  const std::string marker = "\"" + error.Path() + "\": ";
-  const std::size_t at = what.find(marker);
-  return at == std::string::npos ? what : what.substr(at + marker.size());
-}
-
 }  // namespace
 
 bool PassesSignatureTest(const std::uint8_t* bytes, std::size_t count) {
@@ -313,8 +313,8 @@ ConversionJobResult ConvertDictionaries(ExportSession& session, const ExportDest
   } catch (const platform::FileError& error) {
     ConversionJobResult result;
     result.end = JobEnd::kFileError;
-    result.message = FillIn(IsWriteOperation(error.what()) ? job_message::kUnableToWrite : job_message::kUnableToRead,
-                            error.Path(), ReasonOf(error));
+    const ConversionOutcome outcome = ConversionOutcome::FromFileError(error);
+    result.message = FileErrorMessage(outcome.path, outcome.access, outcome.reason);
     platform::ShowMessage(services.ui, result.message);
     return result;
   }

@@ -48,8 +48,8 @@ inline constexpr const char* kTransferringDisk = "Transferring Dictionaries to D
 inline constexpr int kExportSucceeded = 1;
 inline constexpr int kExportFailed = 4;
 
-// Where an export goes: the writer over USB, or removable media mounted at `folder` (the design's
-// destination code: 1 for USB, else the medium's drive).
+// Where an export goes: the writer over USB, or removable media mounted at `folder` (where a drive
+// letter once named the medium). The media transfer the front end supplies is made for that folder.
 struct ExportDestination {
   bool usb = false;
   std::string folder;  // the medium's folder; unused for USB

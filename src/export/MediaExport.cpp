@@ -23,18 +23,16 @@ class CMediaExport::Stop : public std::runtime_error {
 
 namespace {
 
-std::string Format(const char* format, const std::string& text) {
-  std::string out(format);
-  const std::size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, text);
-  return out;
+// The message with its first `%s` (or `%d`) replaced: by substitution, not printf, because a
+// folder's name may hold a '%'.
+std::string Substitute(std::string message, const char* placeholder, const std::string& value) {
+  const std::size_t at = message.find(placeholder);
+  if (at != std::string::npos) message.replace(at, 2, value);
+  return message;
 }
 
-std::string Format(const char* format, int number) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, number);
-  return buffer;
-}
+std::string Format(const char* format, const std::string& text) { return Substitute(format, "%s", text); }
+std::string Format(const char* format, int number) { return Substitute(format, "%d", std::to_string(number)); }
 
 std::string DataFileName(int number) {
   char name[kProgramFileNameField];
@@ -58,6 +56,9 @@ std::string CMediaExport::PathOf(const std::string& fileName) const {
 
 std::unique_ptr<IFile> CMediaExport::CreateOnMedium(const std::string& fileName) {
   const std::string path = PathOf(fileName);
+  // On FAT, creating "MBoot.sys" truncates the "MBOOT.SYS" there; a folder that tells case apart
+  // would keep both, and the writer could read the old one.
+  services_.disk.DeleteMatchingFiles(folder_, fileName);
   std::unique_ptr<IFile> file = services_.files.CreateForWriting(path);
   if (!file) throw Stop(Format(media_message::kUnableToWrite, path));
   return file;
@@ -124,8 +125,7 @@ void CMediaExport::AddRecord(std::uint32_t type, std::uint32_t a, std::uint32_t 
 
 bool CMediaExport::PrepareDisk() {
   script_.ClearBuffers();
-  std::string prompt = Format(media_message::kInsertDisk, nextDisk_);
-  prompt = Format(prompt.c_str(), folder_);
+  std::string prompt = Format(Format(media_message::kInsertDisk, nextDisk_).c_str(), folder_);
   platform::IDiskService& disk = services_.disk;
   for (;;) {
     if (AskForDisk(prompt) != kIdOk) return false;
@@ -155,6 +155,7 @@ bool CMediaExport::PrepareDisk() {
       continue;
     }
     script_.SetDiskNumber(static_cast<std::uint32_t>(nextDisk_));
+    disksUsed_.push_back(folder_);
     if (!statusText_.empty()) AddTextRecord(statusText_);
     return true;
   }
@@ -282,6 +283,7 @@ bool CMediaExport::ExportToMedia(ExportSession& session, bool personalPresent,
   bytesCopied_ = 0;
   shownPosition_ = -1;
   exportStart_.reset();
+  disksUsed_.clear();
   copyBuffer_.resize(kCopyPiece);
   const bool hasJobs = !session.jobRecords.empty();
 

@@ -85,6 +85,8 @@ class CMediaExport final : public IDictionaryTransfer {
 
   // The folder of the disk in the drive (after the prompts, the one the user gave last).
   const std::string& Folder() const { return folder_; }
+  // The folders of the disks the last export accepted, disk 1 first.
+  const std::vector<std::string>& DisksUsed() const { return disksUsed_; }
 
  private:
   class Stop;  // ends an export with a message (ExportToMedia shows it)
@@ -123,6 +125,7 @@ class CMediaExport final : public IDictionaryTransfer {
   std::uint64_t bytesCopied_ = 0;
   int shownPosition_ = -1;
   std::vector<std::uint8_t> copyBuffer_;
+  std::vector<std::string> disksUsed_;
 };
 
 }  // namespace lexaport

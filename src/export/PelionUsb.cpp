@@ -27,7 +27,11 @@ int CPelionUsbBase::Open() {
 int CPelionUsbBase::Close() {
   if (!device_.serial_is_open()) return kCloseNotOpen;
   // A writer that went away has nothing left to finish.
-  if (!device_.Disconnected() && settings_.closePause.count() > 0) std::this_thread::sleep_for(settings_.closePause);
+  if (!device_.Disconnected() && settings_.closePause.count() > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(settings_.closePause);
+    paused_ += std::chrono::steady_clock::now() - start;
+  }
   device_.serial_close();
   return device_.serial_is_open() ? kCloseStillOpen : 0;
 }

@@ -49,6 +49,8 @@ class CPelionUsbBase {
   virtual int Receive();
 
   std::uint32_t Sequence() const { return sequence_; }
+  // How long Close has paused so far (the pause is the writer's, not the transfer's work).
+  std::chrono::duration<double> Paused() const { return paused_; }
   UsbDeviceModule& Device() { return device_; }
   const UsbDeviceModule& Device() const { return device_; }
 
@@ -61,6 +63,7 @@ class CPelionUsbBase {
  private:
   UsbConnectionSettings settings_;
   UsbDeviceModule device_;
+  std::chrono::duration<double> paused_{0};
 };
 
 // Why a command failed.

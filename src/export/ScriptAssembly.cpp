@@ -4,8 +4,7 @@
 
 namespace lexaport {
 
-ScriptAssembly::ScriptAssembly() {
-}
+ScriptAssembly::ScriptAssembly() = default;
 
 void ScriptAssembly::Restart() {
   ClearBuffers();
@@ -14,37 +13,37 @@ void ScriptAssembly::Restart() {
 }
 
 void ScriptAssembly::ClearBuffers() {
-  records_.clear();
-  strings_.clear();
+  records_.Clear();
+  strings_.Clear();
 }
 
 void ScriptAssembly::AddRecord(ScriptRecord record) {
   record.sequence = nextSequence_++;
   std::uint8_t bytes[ScriptRecordSize(REC_PROGRAM)];
   EncodeScriptRecord(record, bytes);
-  records_.insert(records_.end(), bytes, bytes + ScriptRecordSize(record.type));
+  records_.AppendBytes(bytes, static_cast<std::int32_t>(ScriptRecordSize(record.type)));
 }
 
 void ScriptAssembly::AddText(const std::string& text) {
   ScriptRecord record;
   record.type = REC_TEXT;
-  record.values[0] = static_cast<std::uint32_t>(strings_.size());
+  record.values[0] = static_cast<std::uint32_t>(strings_.GetLength());
   AddRecord(record);
   static constexpr std::uint8_t kTwoZeros[2] = {0, 0};
-  strings_.insert(strings_.end(), text.begin(), text.end());
-  strings_.insert(strings_.end(), kTwoZeros, kTwoZeros + 2);
+  strings_.AppendBytes(text.data(), static_cast<std::int32_t>(text.size()));
+  strings_.AppendBytes(kTwoZeros, 2);
 }
 
 std::uint64_t ScriptAssembly::BufferedLength() const {
-  return static_cast<std::uint64_t>(records_.size()) + static_cast<std::uint64_t>(strings_.size());
+  return static_cast<std::uint64_t>(records_.GetLength()) + static_cast<std::uint64_t>(strings_.GetLength());
 }
 
 void ScriptAssembly::WriteTo(platform::IFile& file) {
   std::uint8_t header[kScriptHeaderSize];
-  EncodeScriptHeader(diskNumber_, static_cast<std::uint32_t>(kScriptHeaderSize + records_.size()), header);
+  EncodeScriptHeader(diskNumber_, static_cast<std::uint32_t>(kScriptHeaderSize + records_.GetLength()), header);
   file.Write(header, sizeof header);
-  if (records_.size() > 0) file.Write(records_.data(), static_cast<std::size_t>(records_.size()));
-  if (strings_.size() > 0) file.Write(strings_.data(), static_cast<std::size_t>(strings_.size()));
+  if (records_.GetLength() > 0) file.Write(records_.GetData(), static_cast<std::size_t>(records_.GetLength()));
+  if (strings_.GetLength() > 0) file.Write(strings_.GetData(), static_cast<std::size_t>(strings_.GetLength()));
 }
 
 }  // namespace lexaport

@@ -8,7 +8,7 @@
 
 #include "export/TransferScript.h"
 #include "platform/FileSystem.h"
-#include <vector>
+#include "support/Buffer32.h"
 
 namespace lexaport {
 
@@ -35,8 +35,8 @@ class ScriptAssembly {
   void WriteTo(platform::IFile& file);
 
  private:
-  std::vector<std::uint8_t> records_;
-  std::vector<std::uint8_t> strings_;
+  CBuffer32 records_{true};  // emptied for every disk; a large first disk need not keep its memory
+  CBuffer32 strings_{true};
   std::uint32_t diskNumber_ = 1;
   std::uint32_t nextSequence_ = 0;
 };

@@ -26,11 +26,20 @@ namespace lexaport::platform {
 class FileError : public std::runtime_error {
  public:
   FileError(const std::string& operation, const std::string& path, const std::string& reason)
-      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason), path_(path) {}
+      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason),
+        operation_(operation),
+        path_(path),
+        reason_(reason) {}
+  // "read", "write", "seek", "status" or "truncate".
+  const std::string& Operation() const { return operation_; }
   const std::string& Path() const { return path_; }
+  // The system's words for the failure ("No space left on device").
+  const std::string& Reason() const { return reason_; }
 
  private:
+  std::string operation_;
   std::string path_;
+  std::string reason_;
 };
 
 // The private temporary folder cannot be used safely: it is a symbolic link, not a folder, owned by
@@ -102,6 +111,12 @@ class IFileSystem {
   // user (made on first use, checked every time) and throws TemporaryFolderError when it cannot be
   // used safely.
   virtual std::string TemporaryDirectory() = 0;
+  // The names (without directory) of the files directly in `directory`, in no particular order;
+  // empty when it cannot be read. Lets a caller find a name as a FAT medium does, without regard
+  // to case. A file system that cannot list gives nothing.
+  virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& /*directory*/) {
+    return std::nullopt;
+  }
 };
 
 // Reads a whole file into memory with a terminating zero byte after its content (the form the

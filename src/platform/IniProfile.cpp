@@ -1,5 +1,6 @@
 #include "platform/IniProfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -107,8 +108,10 @@ std::optional<ProfileFile> ReadProfile(IFileSystem& files, const std::string& pa
     return profile;
   }
   profile.exists = true;
-  std::string bytes(kMaxProfileBytes + 1, '\0');
+  std::string bytes;
   try {
+    // One byte past the limit tells a file that is too large; a file that grows meanwhile is cut.
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file->Length(), kMaxProfileBytes + 1)));
     bytes.resize(ReadUpTo(*file, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
   } catch (const FileError&) {
     return std::nullopt;

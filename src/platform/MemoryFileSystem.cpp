@@ -162,4 +162,20 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   return true;
 }
 
+// A directory is every path that begins with it and a separator; it exists while it holds a file.
+std::optional<std::vector<std::string>> MemoryFileSystem::ListDirectory(const std::string& directory) {
+  const char separator = syntax_ == PathSyntax::kWindows ? '\\' : '/';
+  std::string prefix = directory;
+  if (prefix.empty() || prefix.back() != separator) prefix += separator;
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+       ++it) {
+    const std::string name = it->first.substr(prefix.size());
+    if (!name.empty() && name.find(separator) == std::string::npos) names.push_back(name);
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
 }  // namespace lexaport::platform

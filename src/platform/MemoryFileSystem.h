@@ -51,6 +51,7 @@ class MemoryFileSystem final : public IFileSystem {
   PathSyntax Syntax() override { return syntax_; }
   std::string CurrentDirectory() override { return currentDirectory_; }
   std::string TemporaryDirectory() override { return temporaryDirectory_; }
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
 
  private:
   struct Node {

@@ -61,6 +61,7 @@ std::unique_ptr<IUsbDevice> PacketUsbHost::Open(const UsbDeviceEntry& entry, Usb
   }
   ++opens_;
   status = UsbStatus::kOk;
+  if (opened_) opened_();
   answers_.clear();  // what a device had queued for an earlier connection is not read by this one
   return std::make_unique<Device>(*this);
 }

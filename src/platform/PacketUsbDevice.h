@@ -31,6 +31,9 @@ class PacketUsbHost final : public IUsbHost {
   std::vector<UsbDeviceEntry> FindWriters(const UsbWriterQuery& query, std::string& problem) override;
   std::unique_ptr<IUsbDevice> Open(const UsbDeviceEntry& entry, UsbStatus& status) override;
 
+  // Called each time the device is opened (a new connection).
+  void OnOpen(std::function<void()> opened) { opened_ = std::move(opened); }
+
   bool Disconnected() const { return disconnected_; }
   // How many times the device was opened and how many of those are still open.
   int Opens() const { return opens_; }
@@ -41,6 +44,7 @@ class PacketUsbHost final : public IUsbHost {
   class Device;
   UsbDeviceEntry entry_;
   PacketHandler handler_;
+  std::function<void()> opened_;
   std::deque<std::vector<std::uint8_t>> answers_;
   bool disconnected_ = false;
   int opens_ = 0;

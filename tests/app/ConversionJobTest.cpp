@@ -86,17 +86,16 @@ TEST(SignatureTest, LooksForCxdictBeforeNotesAndTranscriptInTheFirstBytes) {
   };
   const Case cases[] = {
       {"{\\rtf1", true},                                                // under 64 bytes: too short to tell
-      {pad + "\\cxdict", true},
-      {pad + "\\cxdic", false},
-      {pad + "\\CXDICT", false},                                        // case matters
-      {pad + "\\cxnotes\\cxdict", false},
+      {pad + "\\cxdict ", true},
+      {pad + "\\cxdic ", false},
+      {pad + "\\CXDICT ", false},                                        // case matters
+      {pad + "\\cxnotes\\cxdict ", false},
       {pad + "\\cxdict\\cxnotes", true},
-      {pad + "\\cxtranscript \\cxdict", false},
+      {pad + "\\cxtranscript \\cxdict ", false},
       {pad + "\\cxdict\\cxtranscript", true},
-      {pad + std::string(1, '\0') + "\\cxdict", false},                 // the text ends at a zero byte
-      {pad + "\\cxdict" + "x", true},
-      {pad + "\\cxdict", true},
-      {std::string(505, ' ') + "\\cxdict", false},                      // its last byte is not searched
+      {pad + std::string(1, '\0') + "\\cxdict ", false},                 // the text ends at a zero byte
+      {pad + "\\cxdict", false},                                        // the last byte read is not searched
+      {std::string(505, ' ') + "\\cxdict", false},                      // 512 bytes: the same
       {std::string(504, ' ') + "\\cxdict" + "x", true},
   };
   for (const Case& c : cases) {
@@ -184,11 +183,13 @@ TEST_F(ConversionJobTest, EndsBeforeTheExportAsTheFailureTableSays) {
       ASSERT_EQ(boxes.Messages().size(), 1u);
       EXPECT_EQ(boxes.Messages()[0].text, c.message);
     }
+    if (c.end == JobEnd::kNotDictionary || c.end == JobEnd::kNothingToDo) {
+      EXPECT_FALSE(AnythingConverted());
+    }
     EXPECT_EQ(boxes.WaitCursorDepth(), 0);
     EXPECT_EQ(boxes.Progresses().size(), 0u);  // no export
   }
   EXPECT_TRUE(transfer.lists.empty());
-  EXPECT_FALSE(files.Exists("/tmp/p.zqdct"));
 }
 
 TEST_F(ConversionJobTest, ABuildThatFailsEndsTheJobAsCorrupt) {
@@ -197,6 +198,18 @@ TEST_F(ConversionJobTest, ABuildThatFailsEndsTheJobAsCorrupt) {
   const ConversionJobResult result = Run({"/in/p.rtf"});
   EXPECT_EQ(result.end, JobEnd::kConversionFailed);
   EXPECT_EQ(OnlyMessage(), "Unable to convert /in/p.rtf.\nFile may be corrupt or invalid RTF/CRE.");
+  EXPECT_TRUE(transfer.lists.empty());
+}
+
+// The intermediate file lies in our own folder: not being able to create it ends the job rather
+// than sending the other dictionaries without this one.
+TEST_F(ConversionJobTest, AnIntermediateFileThatCannotBeCreatedEndsTheJob) {
+  files.SetFile("/in/p.rtf", kRtf);
+  files.SetFile("/in/j.rtf", kRtf);
+  files.RefuseCreate("/tmp/lexaport.zqdct");
+  const ConversionJobResult result = Run({"/in/p.rtf", "/in/j.rtf"});
+  EXPECT_EQ(result.end, JobEnd::kFileError);
+  EXPECT_EQ(OnlyMessage(), "Unable to write /tmp/lexaport.zqdct: the file cannot be created");
   EXPECT_TRUE(transfer.lists.empty());
 }
 
@@ -264,8 +277,7 @@ TEST_F(ConversionJobTest, LongBaseNamesAreCutToFitTheWriterPath) {
 // A writer dictionary file built before stands in a slot as it is; a damaged one ends the job.
 TEST_F(ConversionJobTest, UsesAWriterFileBuiltBeforeAfterCheckingIt) {
   files.SetFile("/in/p.rtf", kRtf);
-  ASSERT_EQ(ConvertDictionary(files, clock, "/in/p.rtf", "/built/p.zqdct").outcome,
-            DictionaryConversion::Outcome::kConverted);
+  ASSERT_TRUE(ConvertDictionary(files, clock, "/in/p.rtf", "/built/p.zqdct").outcome.Converted());
   const std::vector<std::uint8_t> built = *files.FindFile("/built/p.ZQDCX");
   files.SetFile("/kept/old.ZQDCX", built);
   files.SetFile("/kept/named-like-rtf.rtf", built);  // recognised by its header, not its name
@@ -278,6 +290,17 @@ TEST_F(ConversionJobTest, UsesAWriterFileBuiltBeforeAfterCheckingIt) {
   EXPECT_FALSE(files.Exists("/tmp/lexaport.zqdct"));
   EXPECT_EQ(*files.FindFile("/kept/old.ZQDCX"), built);
 
+  // A path the directory entry cannot carry (over 259 characters): a copy in the temporary folder
+  // is sent.
+  const std::string deep = "/kept/" + std::string(260, 'd') + "/far.ZQDCX";
+  files.SetFile(deep, built);
+  const ConversionJobResult copied = Run({"/kept/old.ZQDCX", deep});
+  ASSERT_TRUE(copied.Succeeded()) << copied.message;
+  ASSERT_EQ(copied.list.size(), 2u);
+  EXPECT_EQ(copied.list[1].name, "far");
+  EXPECT_EQ(copied.list[1].path, "/tmp/far.ZQDCX");
+  EXPECT_EQ(*files.FindFile("/tmp/far.ZQDCX"), built);
+
   std::vector<std::uint8_t> damaged = built;
   damaged.back() ^= 0xFF;
   files.SetFile("/kept/damaged.ZQDCX", damaged);
@@ -289,7 +312,7 @@ TEST_F(ConversionJobTest, UsesAWriterFileBuiltBeforeAfterCheckingIt) {
   EXPECT_EQ(refused.end, JobEnd::kConversionFailed);
   ASSERT_EQ(boxes.Messages().size(), 1u);
   EXPECT_EQ(boxes.Messages()[0].text, "Unable to convert /kept/damaged.ZQDCX.\nFile may be corrupt or invalid RTF/CRE.");
-  EXPECT_EQ(transfer.lists.size(), 1u);
+  EXPECT_EQ(transfer.lists.size(), 2u);
 }
 
 class FailingFileSystem final : public test::ForwardingFileSystem {

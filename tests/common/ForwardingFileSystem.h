@@ -29,6 +29,9 @@ class ForwardingFileSystem : public platform::IFileSystem {
   platform::PathSyntax Syntax() override { return inner_.Syntax(); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string TemporaryDirectory() override { return inner_.TemporaryDirectory(); }
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
 
  protected:
   platform::MemoryFileSystem& Inner() { return inner_; }

@@ -124,18 +124,7 @@ int ScriptedInteraction::MessageBox(const std::string& text, std::uint32_t type)
     for (const auto& button : layout.buttons) offered |= button.Used() && button.result == result;
     if (!offered) ADD_FAILURE() << "the scripted answer " << result << " is not a button of " << call;
   } else {
-    result = platform::EscapeResult(layout);
-    if (result == kNoResult && layout.defaultButton != kNoResult && layout.buttons[layout.defaultButton].Used()) {
-      result = layout.buttons[layout.defaultButton].result;
-    }
-    if (result == kNoResult) {
-      for (const auto& button : layout.buttons) {
-        if (button.Used()) {
-          result = button.result;
-          break;
-        }
-      }
-    }
+    result = platform::UnattendedResult(layout);
   }
   log_.push_back(call + " -> " + std::to_string(result));
   messages_.push_back({text, type, result});

@@ -4,8 +4,8 @@
 // arguments, notices) and answers from a script, a queue of answers taken in order.
 //
 // When the script has no answer left, a box is answered as the terminal answers it without a
-// terminal: with its escape result where it has one, else with its default button (else its
-// first button). A disk prompt then cancels and a selection is cancelled. A scripted answer of the
+// terminal (platform::UnattendedResult): with its escape result where it has one, else with its
+// default button. A disk prompt then cancels and a selection is cancelled. A scripted answer of the
 // wrong kind (a folder for a message box), or a result that is not one of the box's buttons, fails
 // the test: the core showed another box than the test expected.
 //

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,7 +273,9 @@ TEST_F(ExportDictionariesTest, RunsTheTransferUnderTheProgressDisplay) {
   EXPECT_EQ(ExportDictionaries(session, ExportDestination{false, "/media/card"}, list, services).result,
             kExportSucceeded);
   EXPECT_EQ(mediaTransfer.calls, 1);
-  EXPECT_EQ(mediaUi.Progresses().back().lines[0], "Transferring Dictionaries to Disk");
+  EXPECT_NE(std::find(mediaUi.Log().begin(), mediaUi.Log().end(),
+                      "Progress.SetText(0, \"Transferring Dictionaries to Disk\")"),
+            mediaUi.Log().end());
 }
 
 TEST_F(ExportDictionariesTest, CountCheckAllowsSixtyFourJobsAndNamesTheListsLength) {

@@ -1,7 +1,9 @@
 // The native platform services on this machine: the private temporary folder, the settings and
 // state folders, replacing a file on disk, the memory figures.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,23 @@ TEST(NativeMemoryStatus, FiguresFromTheKernel) {
   EXPECT_GT(status.totalVirtual, 0u);
   EXPECT_LT(status.freeVirtual, status.totalVirtual);  // this process maps something
   EXPECT_EQ(status.freeExtended, 0u);
+}
+
+// The virtual figures are the address-space limit when there is one (in a child, so that the
+// limit does not stay with the test program).
+TEST(NativeMemoryStatus, VirtualMemoryIsTheAddressSpaceLimit) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{std::uint64_t{64} << 30, std::uint64_t{64} << 30};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    const MemoryStatus status = QueryMemoryStatus();
+    ::_exit(status.totalVirtual == (std::uint64_t{64} << 30) && status.freeVirtual < status.totalVirtual ? 0 : 1);
+  }
+  int result = 0;
+  ASSERT_EQ(::waitpid(child, &result, 0), child);
+  EXPECT_TRUE(WIFEXITED(result));
+  EXPECT_EQ(WEXITSTATUS(result), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Lexaport processes (and any other program that uses flock) from using one file in conflicting
 // ways; a program that takes no locks is not detected.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -188,6 +189,20 @@ class PosixFileSystem final : public IFileSystem {
     const std::lock_guard lock(mutex_);
     privateFolder_ = folder;
     return folder;
+  }
+
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* item = ::readdir(dir)) {
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st {};
+      if (::stat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
   }
 
  private:
