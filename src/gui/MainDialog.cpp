@@ -14,6 +14,7 @@
 #include "gui/GuiThread.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/QtUserInteraction.h"
+#include "support/ZQException.h"
 
 namespace lexaport::gui {
 
@@ -25,7 +26,8 @@ MainDialog::MainDialog(platform::IProfile& profile, ExportJob job, MediaLister m
       media_(std::move(media)) {
   setWindowTitle(MessageBoxDialog::kApplicationTitle);
   setWindowIcon(AppIcon());
-  ui_ = std::make_unique<QtUserInteraction>(this, [this](const QString& text) { notice_->setText(text); });
+  ui_ = std::make_unique<QtUserInteraction>(
+      this, [this](const QString& text) { notice_->setText(text); }, media_);
 
   // A dialog has no system menu the toolkit can reach, so the About item sits on a Help menu.
   auto* menuBar = new QMenuBar(this);
@@ -116,6 +118,10 @@ void MainDialog::RunExport(const ExportDestination& destination) {
     std::string failure;
     try {
       job_(destination, *ui_);
+    } catch (const CZQException& report) {
+      // Memory ran out: the report is shown, then the application ends.
+      fatal = true;
+      failure = report.Report();
     } catch (const std::bad_alloc&) {
       fatal = true;
       failure = "Out of memory: the export was stopped and Lexaport will end.";

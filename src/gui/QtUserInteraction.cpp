@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "gui/DiskPromptDialog.h"
 #include "gui/GuiThread.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ProgressControl.h"
@@ -9,8 +10,8 @@
 
 namespace lexaport::gui {
 
-QtUserInteraction::QtUserInteraction(QWidget* owner, std::function<void(const QString&)> notice)
-    : owner_(owner), notice_(std::move(notice)) {}
+QtUserInteraction::QtUserInteraction(QWidget* owner, std::function<void(const QString&)> notice, MediaLister media)
+    : owner_(owner), notice_(std::move(notice)), media_(std::move(media)) {}
 
 int QtUserInteraction::MessageBox(const std::string& text, std::uint32_t type) {
   return OnGuiThread([&] {
@@ -20,11 +21,12 @@ int QtUserInteraction::MessageBox(const std::string& text, std::uint32_t type) {
 }
 
 int QtUserInteraction::DiskPrompt(const std::string& text, std::string& folder) {
-  (void)folder;  // the medium is expected where it was asked for
   return OnGuiThread([&] {
-    MessageBoxDialog box(text.c_str(), platform::kMbOkCancel | platform::kMbIconExclamation,
-                         MessageBoxDialog::kApplicationTitle, owner_.data());
-    return box.exec();
+    DiskPromptDialog prompt(QString::fromStdString(text), QString::fromStdString(folder),
+                            media_ ? media_() : std::vector<platform::RemovableMedium>{}, owner_.data());
+    if (prompt.exec() != QDialog::Accepted) return platform::kIdCancel;
+    if (!prompt.Folder().isEmpty()) folder = prompt.Folder().toStdString();
+    return platform::kIdOk;
   });
 }
 

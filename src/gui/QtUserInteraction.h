@@ -7,15 +7,19 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/DiskService.h"
 #include "platform/UserInteraction.h"
 
 namespace lexaport::gui {
 
 class QtUserInteraction final : public platform::IUserInteraction {
  public:
+  using MediaLister = std::function<std::vector<platform::RemovableMedium>()>;
+
   // `owner`: the window the dialogs belong to (may be null). `notice` shows a notice (on the main
-  // thread); without one, notices are dropped.
-  explicit QtUserInteraction(QWidget* owner, std::function<void(const QString&)> notice = {});
+  // thread); without one, notices are dropped. `media` offers the removable media mounted now to
+  // the disk prompt.
+  explicit QtUserInteraction(QWidget* owner, std::function<void(const QString&)> notice = {}, MediaLister media = {});
 
   int MessageBox(const std::string& text, std::uint32_t type) override;
   int DiskPrompt(const std::string& text, std::string& folder) override;
@@ -28,6 +32,7 @@ class QtUserInteraction final : public platform::IUserInteraction {
  private:
   QPointer<QWidget> owner_;
   std::function<void(const QString&)> notice_;
+  MediaLister media_;
 };
 
 }  // namespace lexaport::gui

@@ -15,6 +15,8 @@
 #include "platform/IniProfile.h"
 #include "platform/Native.h"
 #include "platform/NativeDiskService.h"
+#include "platform/NativeUsb.h"
+#include "support/ZQException.h"
 
 int main(int argc, char** argv) {
   using namespace lexaport;
@@ -38,14 +40,16 @@ int main(int argc, char** argv) {
   parser.process(application);
   if (parser.isSet(screenshots)) return gui::TakeScreenshots(parser.value(screenshots));
 
+  SetMemoryStatusProvider(platform::QueryMemoryStatus);
   platform::IFileSystem& files = platform::NativeFileSystem();
+  const std::unique_ptr<platform::IUsbHost> usb = platform::CreateNativeUsbHost();
   platform::IniProfile profile(files, platform::DefaultProfilePath());
   ExportSession session;
   session.mainTableFile = platform::StateDirectory() + kMainTableFileName;
 
   gui::MainDialog window(profile,
                          gui::MakeConversionJob({files, platform::SystemClock(), profile,
-                                                 platform::NativeDiskService(), session, nullptr}),
+                                                 platform::NativeDiskService(), session, usb.get(), {}}),
                          [] { return platform::NativeDiskService().ListRemovableMedia(); });
   {
     gui::QtUserInteraction ui(&window);

@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "common/TestUtil.h"
 #include "gui/DesktopJob.h"
+#include "gui/DiskPromptDialog.h"
 #include "gui/FileNamePicker.h"
 #include "gui/MainDialog.h"
 #include "gui/MessageBoxDialog.h"
@@ -28,6 +29,9 @@
 #include "platform/MemoryFileSystem.h"
 #include "platform/Native.h"
 #include "platform/NativeDiskService.h"
+#include "writer/EmulatedUsbWriter.h"
+#include "writer/MediaTransfer.h"
+#include "writer/WriterValidation.h"
 
 using namespace lexaport;
 using namespace lexaport::gui;
@@ -283,20 +287,34 @@ class DialogTest : public QObject {
     QVERIFY(window.Body()->isEnabled());
   }
 
-  void exportToAMediumFromTheMainWindow() {
+  // A whole export from the main window, through the conversion job and the transfer to the writer
+  // emulator: over USB (the emulator on a bus of its own), and onto a medium's folder that the
+  // emulated writer then reads.
+  void exportFromTheMainWindowToTheWriter_data() {
+    QTest::addColumn<bool>("usb");
+    QTest::newRow("USB") << true;
+    QTest::newRow("SD card/Disk") << false;
+  }
+
+  void exportFromTheMainWindowToTheWriter() {
+    QFETCH(bool, usb);
     test::TempDir home, medium;
     platform::IFileSystem& files = platform::NativeFileSystem();
     platform::IniProfile profile(files, home.File("lexaport.INI"));
     settings::WriteSourceDrive(profile, medium.Path().string());
     ExportSession session;
+    writer::WriterEmulator writer;
+    writer::EmulatedUsbWriter cable(writer);
     MainDialog window(profile,
-                      MakeConversionJob({files, platform::SystemClock(), profile, platform::NativeDiskService(), session}),
+                      MakeConversionJob({files, platform::SystemClock(), profile, platform::NativeDiskService(), session,
+                                         &cable.Host(), std::chrono::milliseconds(0)}),
                       {});
     window.show();
 
     // Answers every dialog the job opens: the selection with the personal sample dictionary and a
-    // job dictionary, every box with its default button. Notes whether the window was disabled.
-    QStringList boxes;
+    // job dictionary, the disk prompt with OK, every box with its default button. Notes whether
+    // the window was disabled meanwhile.
+    QStringList asked;
     bool disabledWhileAsked = true;
     QTimer answerer;
     answerer.setInterval(10);
@@ -308,25 +326,58 @@ class DialogTest : public QObject {
         selection->Picker(0)->setText(QStringLiteral(LEXAPORT_SAMPLES_DIR "/personal.rtf"));
         selection->Picker(1)->setText(QStringLiteral(LEXAPORT_SAMPLES_DIR "/job-medical-depositions.rtf"));
         selection->accept();
+      } else if (auto* prompt = qobject_cast<DiskPromptDialog*>(modal)) {
+        asked << prompt->findChildren<QLabel*>().at(1)->text();
+        QCOMPARE(prompt->Folder(), QString::fromStdString(medium.Path().string()));
+        prompt->accept();
       } else if (auto* box = qobject_cast<MessageBoxDialog*>(modal)) {
-        boxes << box->TextControl()->toPlainText();
-        const int position = std::max(0, box->Layout().defaultButton);
-        box->Button(position)->click();
+        asked << box->TextControl()->toPlainText();
+        box->Button(std::max(0, box->Layout().defaultButton))->click();
       }
     });
     answerer.start();
     QSignalSpy finished(&window, &MainDialog::ExportFinished);
-    window.DiskButton()->click();
+    (usb ? window.UsbButton() : window.DiskButton())->click();
     QVERIFY(!window.Body()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 120000);
     answerer.stop();
     QVERIFY(window.Body()->isEnabled());
     QVERIFY(disabledWhileAsked);
-    QVERIFY2(!boxes.isEmpty(), "the disk prompt was shown");
-    QVERIFY2(boxes.first().startsWith(QStringLiteral("Please insert disk number 1")), qPrintable(boxes.join("|")));
-    for (const char* name : {"MBoot.sys", "Flash00.dat", "Flash01.dat", "MainTab.dat", "JobTab.dat"}) {
-      QVERIFY2(std::filesystem::exists(medium.Path() / name), name);
+
+    writer::ValidationReport report;
+    if (usb) {
+      QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QStringLiteral(" | "))));
+      report = writer::ValidateWriterMemory(writer.Memory(), false);
+    } else {
+      QCOMPARE(asked.size(), 1);
+      QVERIFY(asked.first().startsWith(QStringLiteral("Please insert disk number 1")));
+      const writer::MediaReport media = writer::RunMediaTransfer(writer, files, {medium.Path().string()});
+      QVERIFY(media.completed);
+      report = media.validation;
     }
+    QVERIFY2(report.Valid(), report.problems.empty() ? "" : report.problems.front().c_str());
+    QVERIFY(report.personal && report.personal->sound);
+    QCOMPARE(report.jobs.size(), std::size_t(1));
+    QVERIFY(report.jobs[0].sound);
+    QVERIFY(session.writerMainTable.has_value());
+  }
+
+  void diskExportWithoutAChosenFolderSaysSo() {
+    MemoryProfile memory;  // the destination's default "A:" is no folder
+    ExportSession session;
+    MainDialog window(memory.profile,
+                      MakeConversionJob({memory.files, platform::SystemClock(), memory.profile,
+                                         platform::NativeDiskService(), session, nullptr, {}}),
+                      {});
+    QString shown;
+    test::WhenModal<MessageBoxDialog>([&](MessageBoxDialog& box) {
+      shown = box.TextControl()->toPlainText();
+      box.Button(0)->click();
+    });
+    QSignalSpy finished(&window, &MainDialog::ExportFinished);
+    window.DiskButton()->click();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(shown, QString::fromUtf8(kNoMediaDestination));
   }
 };
 
