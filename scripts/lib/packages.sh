@@ -3,7 +3,7 @@
 # Sourced by scripts/quickstart, bench/run and fuzz/run.
 
 lexaport_packages=(build-essential cmake pkgconf git googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libusb-1.0-0-dev umockdev libumockdev-dev qt6-base-dev xvfb xauth fonts-dejavu-core)
+  libusb-1.0-0-dev umockdev libumockdev-dev qt6-base-dev xvfb xauth fonts-dejavu-core file)
 
 # Only for fuzz/run: clang and its runtime libraries (libFuzzer and the sanitizers). The normal
 # build does not need them.

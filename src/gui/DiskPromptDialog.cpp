@@ -1,7 +1,7 @@
 #include "gui/DiskPromptDialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "gui/DialogUnits.h"
 #include "gui/FileNamePicker.h"
 #include "gui/MessageBoxDialog.h"
 
@@ -24,7 +25,7 @@ DiskPromptDialog::DiskPromptDialog(const QString& text, const QString& folder,
   layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
   auto* message = new QLabel(text, this);
   message->setWordWrap(true);
-  message->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
+  message->setMinimumWidth(fontMetrics().averageCharWidth() * 60);
   layout->addWidget(message, 0, 1, 1, 3);
 
   auto* label = new QLabel(QStringLiteral("&Folder:"), this);
@@ -48,13 +49,23 @@ DiskPromptDialog::DiskPromptDialog(const QString& text, const QString& folder,
   layout->addWidget(folder_, 1, 2);
   layout->addWidget(browse, 1, 3);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons, 2, 0, 1, 4);
+  // Centred and plain, as the message box's buttons are.
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  const QSize buttonSize = DialogUnits(font()).Size(50, 14);
+  for (QPushButton* button : {ok, cancel}) button->setMinimumSize(buttonSize);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addSpacing(15);
+  buttons->addWidget(cancel);
+  buttons->addStretch();
+  layout->addLayout(buttons, 2, 0, 1, 4);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  buttons->button(QDialogButtonBox::Ok)->setFocus();
+  ok->setFocus();
 }
 
 QString DiskPromptDialog::Folder() const { return folder_->currentText().trimmed(); }

@@ -8,6 +8,7 @@
 
 #include "app/Settings.h"
 #include "gui/AboutDialog.h"
+#include "gui/DiskPromptDialog.h"
 #include "gui/MainDialog.h"
 #include "gui/MessageBoxDialog.h"
 #include "gui/ProgressDialog.h"
@@ -109,6 +110,12 @@ int TakeScreenshots(const QString& folderName) {
         "\\b personal.rtf\\b0  was sent.\\par Entries dropped: \\cf1 3\\cf0\\par}",
         platform::kMbOk | platform::kMbIconInformation);
     ok &= Save(box, folder, QStringLiteral("messagebox-rtf"));
+  }
+  {
+    DiskPromptDialog prompt(QStringLiteral("Please insert disk number 2 into drive /media/reporter/WRITER_SD and press OK"),
+                            QStringLiteral("/media/reporter/WRITER_SD"),
+                            {{"/media/reporter/WRITER_SD", "/dev/sdb1", 0, 0, "WRITER_SD"}});
+    ok &= Save(prompt, folder, QStringLiteral("diskprompt"));
   }
   {
     AboutDialog about;

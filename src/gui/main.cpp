@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLabel>
 #include <cstdio>
 
 #include "export/MainTableStore.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                                                  platform::NativeDiskService(), session, usb.get(), {}}),
                          [] { return platform::NativeDiskService().ListRemovableMedia(); });
   {
-    gui::QtUserInteraction ui(&window);
+    gui::QtUserInteraction ui(&window, [&window](const QString& text) { window.NoticeLabel()->setText(text); });
     session.writerMainTable = LoadMainTable(files, session.mainTableFile, ui);
   }
   QObject::connect(&window, &QDialog::finished, &application, [] { QCoreApplication::quit(); });
