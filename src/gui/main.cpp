@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLabel>
-#include <cstdio>
+#include <string_view>
 
 #include "export/MainTableStore.h"
 #include "gui/AppIcon.h"
@@ -19,25 +19,55 @@
 #include "platform/NativeUsb.h"
 #include "support/ZQException.h"
 
-int main(int argc, char** argv) {
-  using namespace lexaport;
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Lexaport"));
-  QApplication::setApplicationVersion(QStringLiteral(LEXAPORT_VERSION));
-  QApplication::setWindowIcon(gui::AppIcon());
-  QGuiApplication::setDesktopFileName(QStringLiteral("lexaport"));
+namespace {
 
-  QCommandLineParser parser;
+void Describe() {
+  QCoreApplication::setApplicationName(QStringLiteral("Lexaport"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LEXAPORT_VERSION));
+}
+
+void AddOptions(QCommandLineParser& parser, QCommandLineOption& screenshots) {
   parser.setApplicationDescription(QStringLiteral(
       "Lexaport: converts RTF/CRE steno dictionaries for a Quendrel writer and puts them into the\n"
       "writer over USB or onto an SD card or diskette. The settings are kept in\n"
       "~/.config/lexaport/lexaport.INI."));
   parser.addHelpOption();
   parser.addVersionOption();
-  QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Save a picture of every dialog."),
-                                 QStringLiteral("DIR"));
   screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(screenshots);
+}
+
+// --help and --version answer on the terminal, also where no desktop is running.
+bool AsksForText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v" ||
+        argument == "--version") {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lexaport;
+  QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Save a picture of every dialog."),
+                                 QStringLiteral("DIR"));
+  QCommandLineParser parser;
+  if (AsksForText(argc, argv)) {
+    QCoreApplication application(argc, argv);
+    Describe();
+    AddOptions(parser, screenshots);
+    parser.process(application);  // prints and ends the process
+    return 0;
+  }
+  QApplication application(argc, argv);
+  Describe();
+  QApplication::setWindowIcon(gui::AppIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("lexaport"));
+  AddOptions(parser, screenshots);
   parser.process(application);
   if (parser.isSet(screenshots)) return gui::TakeScreenshots(parser.value(screenshots));
 
