@@ -30,15 +30,15 @@ MainDialog::MainDialog(platform::IProfile& profile, ExportJob job, MediaLister m
       this, [this](const QString& text) { notice_->setText(text); }, media_);
 
   // A dialog has no system menu the toolkit can reach, so the About item sits on a Help menu.
-  auto* menuBar = new QMenuBar(this);
-  QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+  menuBar_ = new QMenuBar(this);
+  QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&About Lexaport..."), this, &MainDialog::ShowAbout);
-  const int menuHeight = menuBar->sizeHint().height();
+  const int menuHeight = menuBar_->sizeHint().height();
 
   const DialogUnits units(font());
   const QSize size = units.Size(320, 186);
   setFixedSize(size.width(), size.height() + menuHeight);
-  menuBar->setGeometry(0, 0, size.width(), menuHeight);
+  menuBar_->setGeometry(0, 0, size.width(), menuHeight);
   body_ = new QWidget(this);
   body_->setGeometry(0, menuHeight, size.width(), size.height());
 
@@ -110,7 +110,10 @@ void MainDialog::ShowAbout() {
 
 void MainDialog::RunExport(const ExportDestination& destination) {
   if (Busy()) return;
+  // The window's own controls wait for the job; the job's dialogs (progress, questions) are
+  // windows of their own and stay usable.
   body_->setEnabled(false);
+  menuBar_->setEnabled(false);
   notice_->clear();
   jobEnded_ = false;
   worker_ = std::thread([this, destination] {
@@ -143,6 +146,7 @@ void MainDialog::RunExport(const ExportDestination& destination) {
 void MainDialog::FinishExport() {
   if (worker_.joinable()) worker_.join();
   body_->setEnabled(true);
+  menuBar_->setEnabled(true);
   Q_EMIT ExportFinished();
 }
 

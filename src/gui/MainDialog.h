@@ -17,6 +17,7 @@
 #include "platform/UserInteraction.h"
 
 class QLabel;
+class QMenuBar;
 class QPushButton;
 
 namespace lexaport::gui {
@@ -43,6 +44,7 @@ class MainDialog : public QDialog {
 
   bool Busy() const { return worker_.joinable(); }
   QWidget* Body() const { return body_; }
+  QMenuBar* Menu() const { return menuBar_; }
   QPushButton* UsbButton() const { return usb_; }
   QPushButton* DiskButton() const { return disk_; }
   QPushButton* SetupButton() const { return setup_; }
@@ -74,6 +76,7 @@ class MainDialog : public QDialog {
   std::unique_ptr<QtUserInteraction> ui_;
   std::thread worker_;
   std::atomic<bool> jobEnded_{false};
+  QMenuBar* menuBar_;
   QWidget* body_;
   QLabel* explanation_;
   QLabel* notice_;

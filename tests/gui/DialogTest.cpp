@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -253,6 +254,7 @@ class DialogTest : public QObject {
       button->click();
       QVERIFY(window.Busy());
       QVERIFY(!window.Body()->isEnabled());
+      QVERIFY(!window.Menu()->isEnabled());
       QTest::qWait(20);  // the window serves its events meanwhile
       QVERIFY(!window.Body()->isEnabled());
       window.close();  // not while the job runs
@@ -260,6 +262,7 @@ class DialogTest : public QObject {
       release = true;
       QTRY_VERIFY(!window.Busy());
       QVERIFY(window.Body()->isEnabled());
+      QVERIFY(window.Menu()->isEnabled());
     }
     QCOMPARE(finished.count(), 2);
     QVERIFY(ranOnWorker);
