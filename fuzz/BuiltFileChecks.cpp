@@ -106,7 +106,7 @@ std::string CheckWrittenIntermediateFile(const std::uint8_t* file, std::size_t s
 }
 
 std::string CheckCreateDictionary(platform::MemoryFileSystem& files, const std::string& intermediatePath,
-                                  int* result) {
+                                  CreateResult* result) {
   using namespace dictfile;
   const std::vector<std::uint8_t>* input = files.FindFile(intermediatePath);
   if (input == nullptr) return "no intermediate file to build from";
@@ -117,9 +117,9 @@ std::string CheckCreateDictionary(platform::MemoryFileSystem& files, const std::
   const std::size_t areaSize = file.size() >= kFirstRecordOffset ? file.size() - kFirstRecordOffset : 0;
   const RecordAreaCheck check = CheckRecordArea(area, areaSize);
 
-  int expected = createresult::kNotIntermediate;
-  if (headerAccepted && areaSize == 0) expected = createresult::kNoRecords;
-  if (headerAccepted && areaSize > 0 && check.fault == RecordAreaFault::kNone) expected = createresult::kWritten;
+  CreateResult expected = CreateResult::kNotIntermediate;
+  if (headerAccepted && areaSize == 0) expected = CreateResult::kNoRecords;
+  if (headerAccepted && areaSize > 0 && check.fault == RecordAreaFault::kNone) expected = CreateResult::kWritten;
 
   platform::FixedClock clock(kFuzzToday);
   CTranDictCreate builder(files, clock);  // one builder for both builds, as the conversion job has
@@ -127,16 +127,16 @@ std::string CheckCreateDictionary(platform::MemoryFileSystem& files, const std::
   bool first = true;
   for (const Mode& mode : modes) {
     std::string writerPath;
-    const int got = builder.CreateDictionary(intermediatePath, writerPath, mode.recordNumbers, mode.dates, mode.aligned);
+    const CreateResult got = builder.CreateDictionary(intermediatePath, writerPath, mode.recordNumbers, mode.dates, mode.aligned);
     if (first && result != nullptr) *result = got;
     first = false;
     if (got != expected) {
-      return "the " + ModeName(mode) + " gave result " + std::to_string(got) + " where " + std::to_string(expected) +
+      return "the " + ModeName(mode) + " gave result " + std::to_string(static_cast<int>(got)) + " where " + std::to_string(static_cast<int>(expected)) +
              " was due";
     }
     const std::vector<std::uint8_t>* writer = files.FindFile(writerPath);
-    if (got != createresult::kWritten) {
-      if (writer != nullptr) return "result " + std::to_string(got) + " left a writer file behind";
+    if (got != CreateResult::kWritten) {
+      if (writer != nullptr) return "result " + std::to_string(static_cast<int>(got)) + " left a writer file behind";
       continue;
     }
     if (writer == nullptr) return "result 1 without a writer file";

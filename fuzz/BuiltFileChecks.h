@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dict/TranDictCreate.h"
 #include "platform/MemoryFileSystem.h"
 
 namespace lexaport::fuzz {
@@ -26,6 +27,6 @@ std::string CheckWrittenIntermediateFile(const std::uint8_t* file, std::size_t s
 // writer file may be left behind by a failure. Empty when all that holds. `result` receives the
 // result of the first build.
 std::string CheckCreateDictionary(platform::MemoryFileSystem& files, const std::string& intermediatePath,
-                                  int* result = nullptr);
+                                  CreateResult* result = nullptr);
 
 }  // namespace lexaport::fuzz

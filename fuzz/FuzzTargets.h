@@ -34,6 +34,13 @@ std::string FuzzWriterFile(const std::uint8_t* data, std::size_t size);
 // CFilePath: the bytes as a path syntax, a path text and a new extension.
 std::string FuzzFilePath(const std::uint8_t* data, std::size_t size);
 
+// The writer emulator carrying out a media set: the bytes as the files of one to three disk folders
+// (the format is at the function), then the set carried out and validated.
+std::string FuzzWriterScript(const std::uint8_t* data, std::size_t size);
+
+// The writer emulator answering a USB packet log, a fault asked for by the first byte.
+std::string FuzzUsbPackets(const std::uint8_t* data, std::size_t size);
+
 // The fuzzing dictionary of the RTF/CRE reader targets (libFuzzer's -dict format): the control
 // words of the reader's own tables, and the bits of syntax around them.
 std::string RtfFuzzDictionary();

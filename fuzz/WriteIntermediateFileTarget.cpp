@@ -17,7 +17,7 @@ std::string FuzzWriteIntermediateFile(const std::uint8_t* data, std::size_t size
   files.SetFile(rtfPath, std::vector<std::uint8_t>(data, data + size));
 
   CRtfDictionaryReader reader(kFuzzToday);
-  if (reader.WriteIntermediateFile(files, rtfPath, intermediatePath) != 0) {
+  if (WriteIntermediateFile(reader, files, rtfPath, intermediatePath) != IntermediateResult::kDone) {
     return "WriteIntermediateFile failed on a small file";
   }
   const std::vector<std::uint8_t>* written = files.FindFile(intermediatePath);
@@ -27,11 +27,11 @@ std::string FuzzWriteIntermediateFile(const std::uint8_t* data, std::size_t size
 
   // What this system writes, its builder must take: a writer file (or, without records, the
   // result for an empty dictionary) that passes verification.
-  int result = 0;
+  CreateResult result{};
   problem = CheckCreateDictionary(files, intermediatePath, &result);
   if (!problem.empty()) return problem;
-  if (result != createresult::kWritten && result != createresult::kNoRecords) {
-    return "the builder refused an intermediate file this system wrote (result " + std::to_string(result) + ")";
+  if (result != CreateResult::kWritten && result != CreateResult::kNoRecords) {
+    return "the builder refused an intermediate file this system wrote (result " + std::to_string(static_cast<int>(result)) + ")";
   }
 
   // The conversion builds the writer file on a second thread while it writes the intermediate
@@ -42,17 +42,17 @@ std::string FuzzWriteIntermediateFile(const std::uint8_t* data, std::size_t size
   const DictionaryConversion conversion = ConvertDictionary(files, clock, rtfPath, convertedPath);
   const std::vector<std::uint8_t>* converted = files.FindFile(convertedPath);
   if (converted == nullptr || *converted != intermediate) return "the conversion wrote another intermediate file";
-  if (result == createresult::kNoRecords) {
-    if (conversion.createResult != createresult::kNoRecords) return "the conversion of no records built something";
+  if (result == CreateResult::kNoRecords) {
+    if (conversion.outcome.buildResult != CreateResult::kNoRecords) return "the conversion of no records built something";
     return {};
   }
-  if (conversion.outcome != DictionaryConversion::Outcome::kConverted) {
-    return "the conversion failed (result " + std::to_string(conversion.createResult) + ")";
+  if (!conversion.outcome.Converted()) {
+    return "the conversion failed: " + ConversionFailureMessage(rtfPath, conversion);
   }
   const std::vector<std::uint8_t> builtAlongside = *files.FindFile(conversion.writerPath);
   CTranDictCreate builder(files, clock);
   std::string writerPath;
-  if (builder.CreateDictionary(convertedPath, writerPath, true, false, false) != createresult::kWritten ||
+  if (builder.CreateDictionary(convertedPath, writerPath, true, false, false) != CreateResult::kWritten ||
       *files.FindFile(writerPath) != builtAlongside) {
     return "the writer file built alongside the writing is not the one its intermediate file gives";
   }

@@ -9,6 +9,8 @@ set(LEXAPORT_FUZZ_TARGET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TwoPartReadTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WriteIntermediateFileTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WriterFileTarget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WriterScriptTarget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UsbPacketsTarget.cpp
 )
 set(LEXAPORT_FUZZ_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 # Target name -> entry function, for the executables.
@@ -19,4 +21,6 @@ set(LEXAPORT_FUZZ_TARGETS
   "create_dictionary:FuzzCreateDictionary"
   "writer_file:FuzzWriterFile"
   "file_path:FuzzFilePath"
+  "writer_script:FuzzWriterScript"
+  "usb_packets:FuzzUsbPackets"
 )

@@ -31,7 +31,7 @@ std::unique_ptr<Corpus> MakeCorpus(std::uint64_t entries) {
   platform::MemoryFileSystem files;
   files.SetFile("/tmp/bench.rtf", corpus->text);
   CRtfDictionaryReader writer(kBenchDate);
-  if (writer.WriteIntermediateFile(files, "/tmp/bench.rtf", "/tmp/bench.zqdct") != 0) {
+  if (WriteIntermediateFile(writer, files, "/tmp/bench.rtf", "/tmp/bench.zqdct") != IntermediateResult::kDone) {
     throw std::runtime_error("the intermediate file cannot be written");
   }
   corpus->intermediate = *files.FindFile("/tmp/bench.zqdct");

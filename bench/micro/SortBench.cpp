@@ -17,7 +17,7 @@ void BM_SortEntries(benchmark::State& state) {
     state.PauseTiming();
     records = corpus.records;
     state.ResumeTiming();
-    lexaport::CImportDictSort::Sort(records.data(), records.size());
+    lexaport::importdictsort::Sort(records.data(), records.size());
     benchmark::DoNotOptimize(records.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * corpus.records.size()));

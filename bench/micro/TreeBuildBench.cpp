@@ -21,8 +21,8 @@ void BuildWriterDictionary(benchmark::State& state, bool aligned) {
   lexaport::CTranDictCreate builder(files, clock);
   std::string writerPath;
   for (auto _ : state) {
-    const int result = builder.CreateDictionary("/tmp/bench.zqdct", writerPath, true, false, aligned);
-    if (result != lexaport::createresult::kWritten) {
+    const CreateResult result = builder.CreateDictionary("/tmp/bench.zqdct", writerPath, true, false, aligned);
+    if (result != lexaport::CreateResult::kWritten) {
       state.SkipWithError("the writer dictionary was not built");
       break;
     }

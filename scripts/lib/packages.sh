@@ -2,7 +2,8 @@
 # The Debian 12 packages the project builds with, and installing those that are missing.
 # Sourced by scripts/quickstart, bench/run and fuzz/run.
 
-lexaport_packages=(build-essential cmake pkgconf git googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
+lexaport_packages=(build-essential cmake pkgconf git googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libusb-1.0-0-dev umockdev libumockdev-dev qt6-base-dev xvfb xauth fonts-dejavu-core file)
 
 # Only for fuzz/run: clang and its runtime libraries (libFuzzer and the sanitizers). The normal
 # build does not need them.

@@ -1,6 +1,5 @@
 #include "app/DictionaryConversion.h"
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -10,13 +9,11 @@
 #include "dict/WrittenRecords.h"
 #include "rtf/RtfDictionaryReader.h"
 #include "support/HelperThread.h"
+#include "support/StageClock.h"
 
 namespace lexaport {
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs the build on the helper thread, or, when there is none, in Join: the build waits for the
 // records its caller writes meanwhile, so it cannot run before them on the same thread.
@@ -47,12 +44,11 @@ class BuildOnHelper {
   bool running_ = false;
 };
 
-}  // namespace
-
-DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::IClock& clock,
-                                       const std::string& rtfPath, const std::string& intermediatePath,
-                                       const ConversionOptions& options) {
-  DictionaryConversion result;
+// ConvertDictionary, with file errors thrown.
+void Convert(platform::IFileSystem& files, platform::IClock& clock, const std::string& rtfPath,
+             const std::string& intermediatePath, const ConversionOptions& options, DictionaryConversion& result) {
+  using Kind = ConversionOutcome::Kind;
+  CreateResult& createResult = result.outcome.buildResult;
   CRtfDictionaryReader reader(clock.LocalDate());
   CSortedEntries sorted;
   CTranDictCreate builder(files, clock);
@@ -64,12 +60,15 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
   // (on a virtual machine a costly exit each time; about 2 ms in a conversion of 150,000
   // entries).
   CHelperThread helper(true);
-  if (reader.ReadSortedEntries(files, rtfPath, sorted, &result.intermediate, nullptr, &helper) != 0) {
-    return result;  // kUnreadable
+  if (ReadSortedEntries(reader, files, rtfPath, sorted, &result.intermediate, nullptr, &helper) != IntermediateResult::kDone) {
+    return;  // kInputUnreadable
   }
-  // Not being able to create the output is a failure like not being able to open the input.
   std::unique_ptr<platform::IFile> intermediate = files.CreateForRewriting(intermediatePath);
-  if (!intermediate) return result;
+  if (!intermediate) {
+    result.outcome.kind = Kind::kOutputNotCreated;
+    result.outcome.path = intermediatePath;
+    return;
+  }
 
   constexpr bool kRecordNumbers = true;
   constexpr bool kDates = false;
@@ -86,28 +85,28 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
   {
     std::exception_ptr buildError;
     BuildOnHelper build(helper, [&] {
-      const auto start = std::chrono::steady_clock::now();
+      const StageClock stage;
       try {
-        result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
+        createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
                                                                 kRecordNumbers, kDates, alignedFirst);
       } catch (...) {
         buildError = std::current_exception();
       }
-      result.firstBuildSeconds = SecondsSince(start);
+      result.firstBuildSeconds = stage.Seconds();
     });
     try {
-      const auto start = std::chrono::steady_clock::now();
+      const StageClock stage;
       WriteIntermediateRecords(*intermediate, sorted.Records(), sorted.Count(), reader.Today(), &result.intermediate,
                                &written);
       intermediate->Finish();
       intermediate.reset();
-      result.intermediate.writeSeconds = SecondsSince(start);
+      result.intermediate.writeSeconds = stage.Seconds();
       written.End(true);
     } catch (const std::bad_alloc&) {
       // As when the file cannot be read: the builder has removed what it began once it returns.
       written.End(false);
       build.Join();
-      return result;  // kUnreadable
+      return;  // kInputUnreadable
     } catch (...) {
       written.End(false);
       build.Join();
@@ -122,16 +121,16 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
   // wrote if it wrote one (a file it could not create may be someone else's), and returns the
   // time it took.
   const auto buildAgain = [&](bool aligned) {
-    if (result.createResult == createresult::kWritten) files.Remove(result.writerPath);
-    const auto start = std::chrono::steady_clock::now();
-    result.createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
+    if (createResult == CreateResult::kWritten) files.Remove(result.writerPath);
+    const StageClock stage;
+    createResult = builder.CreateDictionaryAlongside(written, intermediatePath, result.writerPath,
                                                             kRecordNumbers, kDates, aligned);
-    return SecondsSince(start);
+    return stage.Seconds();
   };
   result.firstBuild = builder.LastBuildTimings();
   result.aligned = alignedFirst;
   if (guessedAligned) {
-    if (result.createResult == createresult::kWritten && builder.ByteModeLength() > options.alignedRebuildThreshold) {
+    if (createResult == CreateResult::kWritten && builder.ByteModeLength() > options.alignedRebuildThreshold) {
       // The file the size rule comes to: the byte-mode file would only have been deleted.
       result.alignedAtOnce = true;
     } else {
@@ -142,18 +141,18 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
       result.aligned = false;
     }
   }
-  if (result.createResult != createresult::kWritten) {
-    result.outcome = DictionaryConversion::Outcome::kBuildFailed;
-    return result;
+  if (createResult != CreateResult::kWritten) {
+    result.outcome.kind = Kind::kBuildFailed;
+    return;
   }
 
   // The size is taken whole: a file of 4 GiB and more must not pass for a small one. A file whose
   // size cannot be had cannot be judged, so it is not passed on either.
   const auto status = files.Status(result.writerPath);
   if (!status) {
-    result.createResult = createresult::kStatusUnreadable;
-    result.outcome = DictionaryConversion::Outcome::kBuildFailed;
-    return result;
+    createResult = CreateResult::kStatusUnreadable;
+    result.outcome.kind = Kind::kBuildFailed;
+    return;
   }
   result.byteModeSize = result.aligned ? builder.ByteModeLength() : status->size;
   result.writerFileSize = status->size;
@@ -163,14 +162,38 @@ DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::I
     result.alignedRebuild = builder.LastBuildTimings();
     result.rebuiltAligned = true;
     result.aligned = true;
-    if (result.createResult != createresult::kWritten) {
-      result.outcome = DictionaryConversion::Outcome::kBuildFailed;
-      return result;
+    if (createResult != CreateResult::kWritten) {
+      result.outcome.kind = Kind::kBuildFailed;
+      return;
     }
     const auto rebuilt = files.Status(result.writerPath);
     result.writerFileSize = rebuilt ? rebuilt->size : 0;
   }
-  result.outcome = DictionaryConversion::Outcome::kConverted;
+  result.outcome.kind = Kind::kConverted;
+}
+
+}  // namespace
+
+ConversionOutcome ConversionOutcome::FromFileError(const platform::FileError& error) {
+  ConversionOutcome outcome;
+  outcome.kind = Kind::kFileError;
+  outcome.path = error.Path();
+  outcome.access = error.Operation() == "read" ? Access::kRead : Access::kWrite;
+  outcome.reason = error.Reason();
+  return outcome;
+}
+
+DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::IClock& clock,
+                                       const std::string& rtfPath, const std::string& intermediatePath,
+                                       const ConversionOptions& options) {
+  DictionaryConversion result;
+  try {
+    Convert(files, clock, rtfPath, intermediatePath, options, result);
+  } catch (const platform::FileError& error) {
+    const CreateResult buildResult = result.outcome.buildResult;
+    result.outcome = ConversionOutcome::FromFileError(error);
+    result.outcome.buildResult = buildResult;
+  }
   return result;
 }
 
@@ -179,15 +202,22 @@ bool LikelyOverAlignedThreshold(std::uint64_t recordBytes, std::uint64_t thresho
 }
 
 std::string ConversionFailureMessage(const std::string& rtfPath, const DictionaryConversion& conversion) {
-  std::string message = "Unable to convert " + rtfPath + ". ";
-  switch (conversion.outcome) {
-    case DictionaryConversion::Outcome::kConverted:
+  using Kind = ConversionOutcome::Kind;
+  const ConversionOutcome& outcome = conversion.outcome;
+  const std::string message = "Unable to convert " + rtfPath + ". ";
+  switch (outcome.kind) {
+    case Kind::kConverted:
       return std::string();
-    case DictionaryConversion::Outcome::kUnreadable:
+    case Kind::kInputUnreadable:
       return message + "The file cannot be read, or there is not enough memory to read it.";
-    case DictionaryConversion::Outcome::kBuildFailed:
-      if (conversion.createResult == createresult::kNoRecords) return message + "No entries found in the RTF/CRE file.";
-      return message + CreateDictionaryResultText(conversion.createResult);
+    case Kind::kOutputNotCreated:
+      return message + "The intermediate dictionary file \"" + outcome.path + "\" cannot be created.";
+    case Kind::kBuildFailed:
+      if (outcome.buildResult == CreateResult::kNoRecords) return message + "No entries found in the RTF/CRE file.";
+      return message + CreateDictionaryResultText(outcome.buildResult);
+    case Kind::kFileError:
+      return (outcome.access == ConversionOutcome::Access::kRead ? "Unable to read " : "Unable to write ") +
+             outcome.path + ": " + outcome.reason;
   }
   return message;
 }

@@ -22,14 +22,37 @@
 
 namespace lexaport {
 
-struct DictionaryConversion {
-  enum class Outcome {
-    kConverted,        // the writer dictionary file is written
-    kUnreadable,       // the RTF/CRE file cannot be read (or memory cannot be had): skipped
-    kBuildFailed,      // CreateDictionary did not return kWritten; see createResult
+// What became of one dictionary's conversion, for the caller to report: exactly one kind holds,
+// and the fields below it say more where its comment names them. Nothing of a conversion is
+// thrown; every failure arrives here.
+struct ConversionOutcome {
+  enum class Kind {
+    kConverted,         // the writer dictionary file is written (`buildResult` is kWritten)
+    kInputUnreadable,   // the RTF/CRE file cannot be opened, or the memory to convert it cannot
+                        // be had: the dictionary is skipped
+    kOutputNotCreated,  // the intermediate file `path` cannot be created
+    kBuildFailed,       // the writer file was not built, for the reason `buildResult` gives
+                        // (kNoRecords: the RTF/CRE file holds no entries)
+    kFileError,         // `access` to `path` failed once the file was open, for `reason`
   };
-  Outcome outcome = Outcome::kUnreadable;
-  int createResult = 0;          // of the last CreateDictionary call
+  enum class Access { kRead, kWrite };
+
+  Kind kind = Kind::kInputUnreadable;
+  // The result of the last build; CreateResult{} (0) when no build ran.
+  CreateResult buildResult{};
+  std::string path;
+  Access access = Access::kRead;
+  std::string reason;  // the system's words ("No space left on device")
+
+  bool Converted() const { return kind == Kind::kConverted; }
+  // The outcome for a read or write error once a file was open. A read error is one whose
+  // operation was "read"; every other (write, seek, truncate, status) is counted as writing.
+  static ConversionOutcome FromFileError(const platform::FileError& error);
+};
+
+// One dictionary's conversion: its outcome, and what it did on the way.
+struct DictionaryConversion {
+  ConversionOutcome outcome;
   std::string writerPath;
   bool rebuiltAligned = false;   // the first build was over 16 MiB and was rebuilt aligned
   bool alignedAtOnce = false;    // the byte-mode file would be over 16 MiB: built aligned at once
@@ -70,15 +93,16 @@ bool LikelyOverAlignedThreshold(std::uint64_t recordBytes, std::uint64_t thresho
 // Converts `rtfPath` into `intermediatePath` and the writer file beside it (".ZQDCX"), with record
 // numbers and without dates, as the writer expects. The writer file is built from the records
 // as they go into the intermediate file (CTranDictCreate::CreateDictionaryAlongside), on a
-// helper thread, and is the file the finished intermediate file gives. File errors once the
-// files are open are thrown as platform::FileError, from whichever side they happen on (where
-// both fail, the intermediate file's).
+// helper thread, and is the file the finished intermediate file gives. A file error once the
+// files are open gives ConversionOutcome::Kind::kFileError, from whichever side it happens on
+// (where both fail, the intermediate file's).
 DictionaryConversion ConvertDictionary(platform::IFileSystem& files, platform::IClock& clock,
                                        const std::string& rtfPath, const std::string& intermediatePath,
                                        const ConversionOptions& options = {});
 
-// The user's message for a conversion that did not succeed, naming the RTF/CRE file:
-// "Unable to convert FILE. The dictionary is too large for the writer."
+// The user's message for a conversion that did not succeed, naming the RTF/CRE file ("Unable to
+// convert FILE. The dictionary is too large for the writer."), or, for a file error, the file
+// that failed ("Unable to write FILE: REASON"). Empty for a conversion that succeeded.
 std::string ConversionFailureMessage(const std::string& rtfPath, const DictionaryConversion& conversion);
 
 }  // namespace lexaport

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "dict/DictionaryFileFormat.h"
 #include "platform/Native.h"
 #include "steno/StenoKeys.h"
 
@@ -47,7 +48,7 @@ bool ParseOutline(std::string_view text, std::vector<std::uint8_t>& key) {
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  return key.size() / kKeySetSize <= 16;
+  return key.size() / kKeySetSize <= static_cast<std::size_t>(dictfile::kMaxStrokes);
 }
 
 }  // namespace lexaport::cli

@@ -17,6 +17,9 @@ namespace lexaport::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNegative = 1;  // not found (lookup), problems found (verify), failed (dump)
 inline constexpr int kExitError = 2;     // the command could not do its work (file, arguments)
+// Memory ran out (the report of CZQException is on stderr); 71, the conventional status of a
+// failure of the system's resources, stays clear of the commands' own statuses.
+inline constexpr int kExitResourceFailure = 71;
 
 // Runs a command body and ends the program's parse with its status: CLI11 passes a
 // CLI::RuntimeError's status on silently. A file error on the way is reported on stderr.

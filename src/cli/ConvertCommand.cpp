@@ -102,12 +102,7 @@ int Convert(const ConvertOptions& options) {
       ConvertDictionary(files, platform::SystemClock(), options.path, intermediatePath,
                         ConversionOptions{.alignedFromStart = options.aligned});
   const double totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (conversion.outcome == DictionaryConversion::Outcome::kUnreadable) {
-    std::fprintf(stderr, "Unable to convert %s. The intermediate file \"%s\" cannot be written, or there is not "
-                 "enough memory.\n", options.path.c_str(), intermediatePath.c_str());
-    return 1;
-  }
-  if (conversion.outcome != DictionaryConversion::Outcome::kConverted) {
+  if (!conversion.outcome.Converted()) {
     std::fprintf(stderr, "%s\n", ConversionFailureMessage(options.path, conversion).c_str());
     return 1;
   }

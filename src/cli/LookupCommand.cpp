@@ -1,14 +1,18 @@
 // `lexaport lookup FILE.ZQDCX OUTLINE`: looks the outline ("STKPW/-T") up in a writer dictionary
-// file the way the writer does and prints its translation, or "not found".
+// file the way the writer does and prints its translation, or "not found". FILE may also be a
+// writer memory image: the outline is then looked up in the personal dictionary inside it, or in
+// job dictionary N (--job N).
 
 #include "cli/LookupCommand.h"
 
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "cli/CommandSupport.h"
 #include "rtf/TranslationText.h"
 #include "dict/WriterDictionary.h"
+#include "writer/WriterValidation.h"
 
 namespace lexaport::cli {
 namespace {
@@ -17,7 +21,17 @@ struct LookupOptions {
   std::string path;
   std::string outline;
   bool hex = false;
+  int job = 0;  // 0: the personal dictionary of an image
 };
+
+// A memory image has the dictionary area's size; a writer file of that size still begins with
+// its own signature.
+bool IsMemoryImage(const platform::WholeFile& file) {
+  static constexpr char kSignature[] = "ZQCAT32";
+  return file.size == writer::kFlashSize &&
+         std::string_view(reinterpret_cast<const char*>(file.bytes.get()), sizeof kSignature) !=
+             std::string_view(kSignature, sizeof kSignature);
+}
 
 int Lookup(const LookupOptions& options) {
   std::vector<std::uint8_t> key;
@@ -27,7 +41,24 @@ int Lookup(const LookupOptions& options) {
   }
   platform::WholeFile file;
   if (!ReadInputFile(options.path, file)) return kExitError;
-  const WriterDictionary dictionary(file.bytes.get(), file.size);
+  std::vector<std::uint8_t> inImage;
+  const std::uint8_t* bytes = file.bytes.get();
+  std::size_t size = file.size;
+  if (IsMemoryImage(file)) {
+    writer::FlashMemory memory;
+    memory.SetAll(file.bytes.get());
+    std::string error;
+    if (!writer::ReadDirectoryDictionary(memory, options.job, inImage, error)) {
+      std::cerr << "lexaport: " << options.path << ": " << error << '\n';
+      return kExitError;
+    }
+    bytes = inImage.data();
+    size = inImage.size();
+  } else if (options.job != 0) {
+    std::cerr << "lexaport: --job needs a memory image; " << options.path << " is not one\n";
+    return kExitError;
+  }
+  const WriterDictionary dictionary(bytes, size);
   const std::vector<std::string> problems = dictionary.HeaderProblems();
   if (!problems.empty()) {
     std::cerr << "lexaport: " << options.path << " is not a sound writer dictionary file:\n";
@@ -49,11 +80,14 @@ int Lookup(const LookupOptions& options) {
 
 void AddLookupCommand(CLI::App& app) {
   auto options = std::make_shared<LookupOptions>();
-  CLI::App* command = app.add_subcommand("lookup", "Print the translation of an outline in a writer dictionary file");
-  command->add_option("FILE", options->path, "The writer dictionary file (.ZQDCX)")->required();
+  CLI::App* command = app.add_subcommand("lookup", "Print the translation of an outline in a writer dictionary file or memory image");
+  command->add_option("FILE", options->path, "The writer dictionary file (.ZQDCX), or a writer memory image")
+      ->required();
   command->add_option("OUTLINE", options->outline, "Strokes in steno notation separated by '/', e.g. STKPW/-T")
       ->required();
   command->add_flag("--hex", options->hex, "Show the translation as hex bytes");
+  command->add_option("--job", options->job, "In a memory image: job dictionary N (from 1) instead of the personal one")
+      ->check(CLI::PositiveNumber);
   command->footer("Exit status: 0 when found, 1 when not found, 2 when the file or the outline cannot be used.");
   command->callback([options] { RunCommand([&] { return Lookup(*options); }); });
 }

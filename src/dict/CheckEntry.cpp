@@ -4,7 +4,10 @@
 #include <array>
 #include <bit>
 
+#include "dict/DictionaryFileFormat.h"
 #include "steno/EntryRecord.h"
+#include "steno/StenoKeys.h"
+#include "steno/TranslationCode.h"
 #include "support/ByteOrder.h"
 
 namespace lexaport {
@@ -20,11 +23,6 @@ constexpr int kKeysAfterBanks = 3;
 std::uint32_t UnusedKeyMask(const StenoLayout& layout) {
   const int keys = std::min(32, layout.leftBank + layout.middleBank + layout.rightBank + kKeysAfterBanks);
   return keys >= 32 ? 0 : 0xFFFFFFFFu >> keys;
-}
-
-std::uint32_t LoadKeySet(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
 }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -101,14 +99,21 @@ std::uint32_t ScanTranslation(const std::uint8_t* t, std::size_t length, std::ui
     // Text is valid: a run of it is passed over in one go.
     i = SkipText(t, i, length);
     if (i == length) return faults | (groupOpen ? kGroupLeftOpen : 0);
-    const std::uint8_t code = t[i];
-    std::size_t itemLength = 1;
-    {
-      switch (code) {
-        case 2:
+    const std::uint8_t first = t[i];
+    const std::size_t itemLength = code::FixedItemLength(first);
+    if (first == code::kBlock) {
+      if (fits(2) && (t[i + 1] == code::kHeaderBlock || t[i + 1] == code::kMergeableBlock)) {
+        return faults | (groupOpen ? kGroupLeftOpen : 0);
+      }
+      faults |= kInvalidCode;
+    } else if (!fits(itemLength)) {
+      faults |= kInvalidCode;
+    } else {
+      switch (first) {
+        case code::kAlternative:
           groupOpen = true;
           break;
-        case 3:
+        case code::kGroupEnd:
           groupOpen = false;
           break;
         case 0: case 5: case 6: case 7: case 19:
@@ -117,40 +122,22 @@ std::uint32_t ScanTranslation(const std::uint8_t* t, std::size_t length, std::ui
         case 11: case 13: case 14:
           faults |= kWarningCode;
           break;
-        case 16:
-          itemLength = 2;
-          if (!fits(itemLength)) faults |= kInvalidCode;
+        case code::kValueCommand:
+          faults |= Code17Fault(t[i + 1], LoadU32(t + i + 2));
           break;
-        case 17:
-          itemLength = 6;
-          if (!fits(itemLength)) {
-            faults |= kInvalidCode;
-          } else {
-            faults |= Code17Fault(t[i + 1], LoadU32(t + i + 2));
-          }
+        case code::kAttribute:
+          faults |= Code18Fault(t[i + 1]);
           break;
-        case 18:
-          itemLength = 2;
-          faults |= fits(itemLength) ? Code18Fault(t[i + 1]) : kInvalidCode;
+        case code::kParagraph:
+          faults |= Code22Fault(t[i + 1]);
           break;
-        case 21:
-          if (fits(2) && (t[i + 1] == 2 || t[i + 1] == 7)) return faults | (groupOpen ? kGroupLeftOpen : 0);
-          faults |= kInvalidCode;
+        case code::kSingleChoice:
+          faults |= Code23Fault(t[i + 1]);
           break;
-        case 22:
-          itemLength = 3;
-          faults |= fits(itemLength) ? Code22Fault(t[i + 1]) : kInvalidCode;
+        case code::kCaption:
+          faults |= Code26Fault(t[i + 1], static_cast<std::int16_t>(LoadU16(t + i + 2)));
           break;
-        case 23:
-          itemLength = 2;
-          faults |= fits(itemLength) ? Code23Fault(t[i + 1]) : kInvalidCode;
-          break;
-        case 26:
-          itemLength = 4;
-          faults |= fits(itemLength) ? Code26Fault(t[i + 1], static_cast<std::int16_t>(LoadU16(t + i + 2)))
-                                     : kInvalidCode;
-          break;
-        default:  // 1, 4, 8-10, 12, 15, 20, 24, 25, 27-31
+        default:  // 1, 4, 8-10, 12, 15, 16, 20, 24, 25, 27-31: no operand to check
           break;
       }
     }
@@ -177,7 +164,7 @@ std::uint32_t CheckEntry(const std::uint8_t* record, const StenoLayout& layout, 
 
   const int strokes = entry.StrokeCount();
   const std::size_t length = static_cast<std::size_t>(entry.TranslationLength());
-  if (strokes == 0 || strokes > kMaxEntryStrokes) faults |= kBadStrokeCount;
+  if (strokes == 0 || strokes > dictfile::kMaxStrokes) faults |= kBadStrokeCount;
   if (length == 0) faults |= kEmptyTranslation;
 
   if ((faults & (kBadStrokeCount | kEmptyTranslation)) == 0) {

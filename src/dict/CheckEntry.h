@@ -28,7 +28,6 @@ inline constexpr std::uint32_t kToleratedB = 0x8000;
 }  // namespace entryfault
 
 inline constexpr std::uint32_t kEarliestEntryDate = 20000101;
-inline constexpr int kMaxEntryStrokes = 16;
 
 // The fault bits of one complete entry record (entryfault::...). `layout` says which key
 // positions a stroke may use (its three banks and the three keys after them); `today` is the

@@ -8,12 +8,11 @@
 #include <new>
 
 #include "steno/EntryRecord.h"
+#include "steno/StenoKeys.h"
 #include "support/HelperThread.h"
 
 namespace lexaport {
 namespace {
-
-int Sign(int value) { return (value > 0) - (value < 0); }
 
 template <typename T>
 int CompareUnsigned(T a, T b) {
@@ -35,9 +34,7 @@ std::uint64_t OutlineKey(const std::uint8_t* record) {
   const std::size_t bytes = std::min<std::size_t>(8, 4 * static_cast<std::size_t>(view.StrokeCount()));
   std::uint8_t padded[8] = {};
   std::memcpy(padded, view.Strokes(), bytes);
-  std::uint64_t key = 0;
-  for (std::uint8_t b : padded) key = (key << 8) | b;
-  return key;
+  return (std::uint64_t{LoadKeySet(padded)} << 32) | LoadKeySet(padded + 4);
 }
 
 constexpr std::uint32_t kShortCountBits = 2;
@@ -422,15 +419,6 @@ bool RadixSort(const std::uint8_t** records, std::size_t count, std::span<std::u
 
 }  // namespace
 
-int CompareStrokes(const std::uint8_t* strokesA, int countA, const std::uint8_t* strokesB, int countB) {
-  const int common = std::min(countA, countB);
-  if (common > 0) {
-    const int bytes = std::memcmp(strokesA, strokesB, 4 * static_cast<std::size_t>(common));
-    if (bytes != 0) return Sign(bytes);
-  }
-  return CompareUnsigned(countA, countB);
-}
-
 int CompareEntries(const std::uint8_t* recordA, const std::uint8_t* recordB) {
   const EntryRecordView a(recordA);
   const EntryRecordView b(recordB);
@@ -439,10 +427,10 @@ int CompareEntries(const std::uint8_t* recordA, const std::uint8_t* recordB) {
   return CompareUnsigned(a.CreationDate(), b.CreationDate());
 }
 
-std::size_t CImportDictSort::WorkAreaBytes(std::size_t count) { return 2 * (count * sizeof(SortItem) + alignof(SortItem)); }
+std::size_t importdictsort::WorkAreaBytes(std::size_t count) { return 2 * (count * sizeof(SortItem) + alignof(SortItem)); }
 
-void CImportDictSort::Sort(const std::uint8_t** records, std::size_t count, std::span<std::uint8_t> workArea,
-                           CHelperThread* helper) {
+void importdictsort::Sort(const std::uint8_t** records, std::size_t count, std::span<std::uint8_t> workArea,
+                         CHelperThread* helper) {
   if (count < 2) return;
   if (count <= kMaxRadixCount && RadixSort(records, count, workArea, helper)) return;
   std::stable_sort(records, records + count, ComesBefore);

@@ -1,6 +1,5 @@
 #include "dict/IntermediateFile.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,13 +19,14 @@
 #include "support/ByteOrder.h"
 #include "support/CopyFewBytes.h"
 #include "support/Prefetch.h"
+#include "support/StageClock.h"
 
 namespace lexaport {
 namespace {
 
 // The file is written in pieces of this size; it holds the largest possible record.
 constexpr std::size_t kOutputChunk = 256 * 1024;
-static_assert(kOutputChunk >= EntryRecordSize(entry::kMaxStrokes, entry::kMaxTranslationLength));
+static_assert(kOutputChunk >= EntryRecordSize(entry::kMaxRecordStrokes, entry::kMaxTranslationLength));
 
 // How many records ahead of the one being looked at the walk asks for its cache lines.
 constexpr std::size_t kPrefetchDistance = 16;
@@ -113,7 +113,8 @@ class MergeAndCheckWalk {
   }
 
  private:
-  // CompareStrokes(...) == 0: the same stroke count and the same key sets.
+  // The same stroke count and the same key sets: CompareStrokes(...) == 0, with the counts
+  // known to be equal.
   static bool SameOutline(const std::uint8_t* a, const std::uint8_t* b) {
     const int strokes = a[entry::kStrokeCount];
     if (strokes != b[entry::kStrokeCount]) return false;
@@ -171,20 +172,6 @@ class MergeAndCheckWalk {
   std::vector<std::uint8_t> merged_;
 };
 
-// Seconds since the previous lap.
-class StageClock {
- public:
-  double Lap() {
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::duration<double> elapsed = now - last_;
-    last_ = now;
-    return elapsed.count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
-
 }  // namespace
 
 void WriteIntermediateRecords(platform::IFile& out, const std::uint8_t* const* sortedRecords, std::size_t count,
@@ -216,9 +203,10 @@ void WriteIntermediateRecords(platform::IFile& out, const std::uint8_t* const* s
 CSortedEntries::CSortedEntries() = default;
 CSortedEntries::~CSortedEntries() = default;
 
-int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const std::string& rtfPath,
-                                            CSortedEntries& sorted, IntermediateFileStats* stats,
-                                            const TwoPartReadOptions* twoParts, CHelperThread* givenHelper) {
+IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFileSystem& files,
+                                     const std::string& rtfPath, CSortedEntries& sorted, IntermediateFileStats* stats,
+                                     const TwoPartReadOptions* twoParts, CHelperThread* givenHelper) {
+  constexpr IntermediateResult kFailed = IntermediateResult::kFailed;
   IntermediateFileStats result;
   StageClock clock;
   try {
@@ -235,20 +223,20 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     // A large file is read on both threads as well.
     const bool haveText = large ? ReadFileOnTwoThreads(files, rtfPath, platform::Sharing::kDenyWrite, helper, text)
                                 : platform::ReadWholeFile(files, rtfPath, platform::Sharing::kDenyWrite, text);
-    if (!haveText) return -1;
+    if (!haveText) return kFailed;
     result.readSeconds = clock.Lap();
 
-    if (!PrepareBuffers(text.size)) return -1;
+    if (!reader.PrepareBuffers(text.size)) return kFailed;
     const TwoPartReadResult read =
-        ReadDictionaryInParts(*this, sorted.parts_, text.bytes.get(), text.size, options, &helper);
-    if (read.parse < 0) return -1;  // also when the last entry could not be stored
+        ReadDictionaryInParts(reader, sorted.parts_, text.bytes.get(), text.size, options, &helper);
+    if (read.parse < 0) return kFailed;  // also when the last entry could not be stored
     result.readInTwoParts = read.split;
     result.parseSeconds = clock.Lap();
 
     // The text has been read: its memory, already in place, serves the sort's arrays and, when
     // there is room for it too, the pointer array (at its end).
-    std::uint32_t count = EntryCount();
-    std::uint64_t recordBytes = EntryDataUsed();
+    std::uint32_t count = reader.EntryCount();
+    std::uint64_t recordBytes = reader.EntryDataUsed();
     for (const auto& part : sorted.parts_) {
       count += part->EntryCount();
       recordBytes += part->EntryDataUsed();
@@ -256,25 +244,25 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     std::span<std::uint8_t> spare(text.bytes.get(), text.size + 1);
     const std::uint8_t** records = nullptr;
     const std::size_t pointerBytes = sizeof(const std::uint8_t*) * count;
-    if (pointerBytes + alignof(const std::uint8_t*) + CImportDictSort::WorkAreaBytes(count) <= spare.size()) {
+    if (pointerBytes + alignof(const std::uint8_t*) + importdictsort::WorkAreaBytes(count) <= spare.size()) {
       const auto end = reinterpret_cast<std::uintptr_t>(spare.data() + spare.size());
       const std::uintptr_t start = (end - pointerBytes) & ~std::uintptr_t{alignof(const std::uint8_t*) - 1};
       records = reinterpret_cast<const std::uint8_t**>(start);
       spare = spare.first(start - reinterpret_cast<std::uintptr_t>(spare.data()));
     } else {
       sorted.ownRecords_.reset(new (std::nothrow) const std::uint8_t*[count == 0 ? 1 : count]);
-      if (!sorted.ownRecords_) return -1;
+      if (!sorted.ownRecords_) return kFailed;
       records = sorted.ownRecords_.get();
     }
     std::uint32_t at = 0;
-    const auto pointToRecordsOf = [&](const CRtfDictionaryReader& reader) {
-      const std::uint8_t* data = reader.EntryData();
-      const std::uint32_t* offsets = reader.EntryOffsets();
-      for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) new (records + at++) const std::uint8_t*(data + offsets[i]);
+    const auto pointToRecordsOf = [&](const CRtfDictionaryReader& part) {
+      const std::uint8_t* data = part.EntryData();
+      const std::uint32_t* offsets = part.EntryOffsets();
+      for (std::uint32_t i = 0; i < part.EntryCount(); ++i) new (records + at++) const std::uint8_t*(data + offsets[i]);
     };
-    pointToRecordsOf(*this);
+    pointToRecordsOf(reader);
     for (const auto& part : sorted.parts_) pointToRecordsOf(*part);
-    CImportDictSort::Sort(records, count, spare, &helper);
+    importdictsort::Sort(records, count, spare, &helper);
     result.sortSeconds = clock.Lap();
 
     sorted.text_ = std::move(text.bytes);
@@ -282,32 +270,33 @@ int CRtfDictionaryReader::ReadSortedEntries(platform::IFileSystem& files, const 
     sorted.count_ = count;
     sorted.recordBytes_ = recordBytes;
   } catch (const std::bad_alloc&) {
-    return -1;
+    return kFailed;
   }
   if (stats != nullptr) *stats = result;
-  return 0;
+  return IntermediateResult::kDone;
 }
 
-int CRtfDictionaryReader::WriteIntermediateFile(platform::IFileSystem& files, const std::string& rtfPath,
-                                                const std::string& intermediatePath, IntermediateFileStats* stats,
-                                                const TwoPartReadOptions* twoParts) {
+IntermediateResult WriteIntermediateFile(CRtfDictionaryReader& reader, platform::IFileSystem& files,
+                                         const std::string& rtfPath, const std::string& intermediatePath,
+                                         IntermediateFileStats* stats, const TwoPartReadOptions* twoParts) {
+  constexpr IntermediateResult kFailed = IntermediateResult::kFailed;
   IntermediateFileStats result;
   CSortedEntries sorted;
-  if (ReadSortedEntries(files, rtfPath, sorted, &result, twoParts) != 0) return -1;
+  if (ReadSortedEntries(reader, files, rtfPath, sorted, &result, twoParts) != IntermediateResult::kDone) return kFailed;
   try {
     StageClock clock;
     // Not being able to create the output is a failure like not being able to open the input.
     std::unique_ptr<platform::IFile> out = files.CreateForRewriting(intermediatePath);
-    if (!out) return -1;
-    WriteIntermediateRecords(*out, sorted.Records(), sorted.Count(), Today(), &result);
+    if (!out) return kFailed;
+    WriteIntermediateRecords(*out, sorted.Records(), sorted.Count(), reader.Today(), &result);
     out->Finish();
     out.reset();
     result.writeSeconds = clock.Lap();
   } catch (const std::bad_alloc&) {
-    return -1;
+    return kFailed;
   }
   if (stats != nullptr) *stats = result;
-  return 0;
+  return IntermediateResult::kDone;
 }
 
 }  // namespace lexaport

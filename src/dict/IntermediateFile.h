@@ -7,14 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
 
 namespace lexaport {
 
-class CRtfDictionaryReader;
-class CWrittenRecords;
+class CHelperThread;         // support/HelperThread.h
+class CRtfDictionaryReader;  // rtf/RtfDictionaryReader.h
+class CWrittenRecords;       // dict/WrittenRecords.h
+struct TwoPartReadOptions;   // rtf/TwoPartRead.h
+
+// Results of ReadSortedEntries and WriteIntermediateFile, with the system's own values.
+enum class IntermediateResult : int { kDone = 0, kFailed = -1 };
 
 // What one conversion into an intermediate file did. Every entry handed to the file writer is
 // counted exactly once:
@@ -33,8 +39,8 @@ struct IntermediateFileStats {
   std::uint32_t entriesDropped = 0;
   std::uint64_t fileSize = 0;  // bytes of the intermediate file
 
-  // Stage times in seconds (steady clock). Only CRtfDictionaryReader::WriteIntermediateFile
-  // measures them.
+  // Stage times in seconds (steady clock). Only ReadSortedEntries and
+  // WriteIntermediateFile measure them.
   double readSeconds = 0.0;   // reading the RTF/CRE file
   double parseSeconds = 0.0;  // turning its text into entry records
   double sortSeconds = 0.0;
@@ -43,7 +49,7 @@ struct IntermediateFileStats {
 };
 
 // Writes a complete intermediate dictionary file into `out`, a newly created empty file, from
-// `count` entry records already in sort order (CImportDictSort::Sort). `today` (YYYYMMDD) is the
+// `count` entry records already in sort order (importdictsort::Sort). `today` (YYYYMMDD) is the
 // date of writing in the header, the creation date of merged records and CheckEntry's today.
 // The records are not changed. Throws platform::FileError when writing fails and std::bad_alloc
 // when the memory for merging cannot be had. `stats` (optional) receives the counts. `follower`
@@ -54,8 +60,8 @@ void WriteIntermediateRecords(platform::IFile& out, const std::uint8_t* const* s
                               CWrittenRecords* follower = nullptr);
 
 // The entries of one RTF/CRE file, read and sorted, with the memory they lie in: what its
-// intermediate file is written from. Filled by CRtfDictionaryReader::ReadSortedEntries; the
-// records of the first part of the text stay in that reader, which must outlive this object's use.
+// intermediate file is written from. Filled by ReadSortedEntries; the records of the first
+// part of the text stay in the reader it was given, which must outlive this object's use.
 class CSortedEntries {
  public:
   CSortedEntries();
@@ -72,7 +78,9 @@ class CSortedEntries {
   std::uint64_t RecordBytes() const { return recordBytes_; }
 
  private:
-  friend class CRtfDictionaryReader;
+  friend IntermediateResult ReadSortedEntries(CRtfDictionaryReader&, platform::IFileSystem&, const std::string&,
+                                              CSortedEntries&, IntermediateFileStats*, const TwoPartReadOptions*,
+                                              CHelperThread*);
   std::unique_ptr<std::uint8_t[]> text_;  // the file's text; after the sort, the pointer array's home
   std::vector<std::unique_ptr<CRtfDictionaryReader>> parts_;  // the records after the first split point
   std::unique_ptr<const std::uint8_t*[]> ownRecords_;  // when the text had no room for them
@@ -81,23 +89,28 @@ class CSortedEntries {
   std::uint64_t recordBytes_ = 0;
 };
 
-// The whole conversion of one RTF/CRE file is in two members of CRtfDictionaryReader (declared
-// in rtf/RtfDictionaryReader.h, defined with this file):
-//   int ReadSortedEntries(files, rtfPath, sorted, stats, twoParts, helper)
-// reads the file (others may read it meanwhile, not write it), parses it into records and sorts
-// them into `sorted`. `twoParts` (optional) lets a large text be read in parts on two threads
-// (ReadDictionaryInParts; by default from 1 MB on), with the same records. Returns 0, or -1
-// when the RTF/CRE file cannot be opened or memory cannot be had; a read error once the file is
-// open is thrown as platform::FileError. `stats` (optional) receives the read, parse and sort
-// times and whether the text was read in parts. A share of the pieces of a large file, of the
-// parts of the parse and half of a large sort go to `helper` (optional, without work) when one is
-// given, else to a helper thread started for a large file.
-//   int WriteIntermediateFile(files, rtfPath, intermediatePath, stats, twoParts)
-// does that, then creates the intermediate file (writing over an earlier one in place) and
-// writes it with WriteIntermediateRecords, the reader's Today() as the date. Returns 0 when the
-// file was written (also when it holds no records: 640 bytes), and -1 when the RTF/CRE file
+// Reads the RTF/CRE file with `reader` (others may read the file meanwhile, not write it), parses
+// it into records and sorts them into `sorted`. `twoParts` (optional) lets a large text be read in
+// parts on two threads (ReadDictionaryInParts; by default from 1 MB on), with the same records.
+// kFailed when the RTF/CRE file cannot be opened or memory cannot be had; a read error once the
+// file is open is thrown as platform::FileError. `stats` (optional) receives the read, parse and
+// sort times and whether the text was read in parts. A share of the pieces of a large file, of
+// the parts of the parse and half of a large sort go to `helper` (optional, without work) when
+// one is given, else to a helper thread started for a large file.
+IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFileSystem& files,
+                                     const std::string& rtfPath, CSortedEntries& sorted,
+                                     IntermediateFileStats* stats = nullptr,
+                                     const TwoPartReadOptions* twoParts = nullptr, CHelperThread* helper = nullptr);
+
+// ReadSortedEntries, then creates the intermediate file (writing over an earlier one in place)
+// and writes it with WriteIntermediateRecords, the reader's Today() as the date. kDone when the
+// file was written (also when it holds no records: 640 bytes); kFailed when the RTF/CRE file
 // cannot be opened, memory cannot be had, or the intermediate file cannot be created. A read or
 // write error once the files are open is thrown as platform::FileError. `stats` (optional)
-// receives the counts and stage times when 0 is returned.
+// receives the counts and stage times with kDone.
+IntermediateResult WriteIntermediateFile(CRtfDictionaryReader& reader, platform::IFileSystem& files,
+                                         const std::string& rtfPath, const std::string& intermediatePath,
+                                         IntermediateFileStats* stats = nullptr,
+                                         const TwoPartReadOptions* twoParts = nullptr);
 
 }  // namespace lexaport

@@ -6,15 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dict/OutlineOrder.h"
+
 namespace lexaport {
 
 // The size of the record that starts at `record`, or 0 when fewer than `remaining` bytes do not
 // hold the whole of it (its fixed fields, strokes, translation and padding).
 std::size_t WholeRecordSize(const std::uint8_t* record, std::size_t remaining);
-
-// Orders keys (stroke bytes) as the intermediate file does: bytes unsigned over the shorter
-// length, and a key that is a prefix of the other is the smaller. Returns -1, 0 or 1.
-int CompareKeys(const std::uint8_t* a, std::size_t aLength, const std::uint8_t* b, std::size_t bLength);
 
 enum class RecordAreaFault {
   kNone,

@@ -13,9 +13,6 @@
 
 namespace lexaport {
 
-inline constexpr std::uint8_t kAlternativeCode = 2;  // begins an alternative or a conflict choice
-inline constexpr std::uint8_t kGroupEndCode = 3;     // ends a group of alternatives
-
 // The length of the alternative at `cursor`, of which `remaining` bytes belong to the
 // translation: one leading code 2 is skipped (it is not counted), and the alternative runs up to
 // the next code 2 or 3 or the end. Operand bytes of multi-byte codes never end it. So the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -15,26 +14,27 @@
 #include "support/ByteOrder.h"
 #include "support/CopyFewBytes.h"
 #include "support/Prefetch.h"
+#include "support/StageClock.h"
 
 namespace lexaport {
 
-const char* CreateDictionaryResultText(int result) {
+const char* CreateDictionaryResultText(CreateResult result) {
   switch (result) {
-    case createresult::kWritten:
+    case CreateResult::kWritten:
       return "The writer dictionary file was written.";
-    case createresult::kNoRecords:
+    case CreateResult::kNoRecords:
       return "The dictionary holds no entries.";
-    case createresult::kStatusUnreadable:
+    case CreateResult::kStatusUnreadable:
       return "The intermediate dictionary file cannot be found or its status cannot be read.";
-    case createresult::kNotIntermediate:
+    case CreateResult::kNotIntermediate:
       return "The file is not an intermediate dictionary file written by Lexaport, or it is damaged.";
-    case createresult::kCannotOpen:
+    case CreateResult::kCannotOpen:
       return "The intermediate dictionary file cannot be opened.";
-    case createresult::kCannotCreate:
+    case CreateResult::kCannotCreate:
       return "The writer dictionary file cannot be created.";
-    case createresult::kTooLarge:
+    case CreateResult::kTooLarge:
       return "The dictionary is too large for the writer.";
-    case createresult::kOutOfMemory:
+    case CreateResult::kOutOfMemory:
       return "There is not enough memory to build the writer dictionary.";
     default:
       return "The writer dictionary could not be built (unknown result).";
@@ -47,9 +47,6 @@ constexpr int kLevels = dictfile::kMaxKeyBytes;  // one per key byte
 constexpr int kWindowSlots = 6;                  // the entry being placed and five ahead
 constexpr int kLookahead = kWindowSlots - 1;
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::uint32_t OffsetField(std::uint64_t position, bool aligned) {
   return static_cast<std::uint32_t>(aligned ? position / 4 : position);
@@ -201,20 +198,20 @@ void CTranDictCreate::SeekOutput(std::uint64_t offset) {
   outputPosition_ = offset;
 }
 
-int CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::string& writerPath,
+CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::string& writerPath,
                                       bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
   StartBuild();
-  const auto loadStart = std::chrono::steady_clock::now();
+  const StageClock loadClock;
 
   const std::optional<platform::FileStatus> status = files_.Status(intermediatePath);
-  if (!status) return createresult::kStatusUnreadable;
+  if (!status) return CreateResult::kStatusUnreadable;
 
   std::string path = intermediatePath;
   if (!MakeWriterPath(path, files_)) {
     // No path at all rather than one that may name the input: a caller may delete what it gets.
     writerPath.clear();
-    return createresult::kCannotCreate;
+    return CreateResult::kCannotCreate;
   }
   writerPath = path;
 
@@ -222,21 +219,21 @@ int CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::
   std::size_t areaSize = 0;
   {
     std::unique_ptr<platform::IFile> input = files_.OpenForReading(intermediatePath, platform::Sharing::kShareAll);
-    if (!input) return createresult::kCannotOpen;
-    if (!ReadIntermediateHeader(*input, header)) return createresult::kNotIntermediate;
+    if (!input) return CreateResult::kCannotOpen;
+    if (!ReadIntermediateHeader(*input, header)) return CreateResult::kNotIntermediate;
     std::uint8_t info[kInfoSize];  // read past, its contents are not needed
-    if (input->Read(info, kInfoSize) != kInfoSize) return createresult::kNotIntermediate;
+    if (input->Read(info, kInfoSize) != kInfoSize) return CreateResult::kNotIntermediate;
 
     const std::uint64_t length = input->Length();
-    if (length < kFirstRecordOffset) return createresult::kNotIntermediate;
-    if (length == kFirstRecordOffset) return createresult::kNoRecords;
-    if (length - kFirstRecordOffset < entry::kHeaderSize + 1) return createresult::kNotIntermediate;
-    if (length - kFirstRecordOffset > SIZE_MAX) return createresult::kOutOfMemory;
+    if (length < kFirstRecordOffset) return CreateResult::kNotIntermediate;
+    if (length == kFirstRecordOffset) return CreateResult::kNoRecords;
+    if (length - kFirstRecordOffset < entry::kHeaderSize + 1) return CreateResult::kNotIntermediate;
+    if (length - kFirstRecordOffset > SIZE_MAX) return CreateResult::kOutOfMemory;
 
     areaSize = static_cast<std::size_t>(length - kFirstRecordOffset);
     if (areaSize > area_.Capacity()) {
       area_ = CGrowableArray<std::uint8_t>();  // what it held need not be kept
-      if (!area_.Reserve(areaSize)) return createresult::kOutOfMemory;
+      if (!area_.Reserve(areaSize)) return CreateResult::kOutOfMemory;
     }
     std::size_t got = 0;
     while (got < areaSize) {
@@ -246,14 +243,14 @@ int CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::
     }
     areaSize = got;  // a file that shrank while we read it is judged by what is there
   }
-  if (areaSize == 0) return createresult::kNoRecords;
-  if (CheckRecordArea(area_.Data(), areaSize).fault != RecordAreaFault::kNone) return createresult::kNotIntermediate;
-  timings_.loadSeconds = SecondsSince(loadStart);
-  if (!writeBuffer_) return createresult::kOutOfMemory;
+  if (areaSize == 0) return CreateResult::kNoRecords;
+  if (CheckRecordArea(area_.Data(), areaSize).fault != RecordAreaFault::kNone) return CreateResult::kNotIntermediate;
+  timings_.loadSeconds = loadClock.Seconds();
+  if (!writeBuffer_) return CreateResult::kOutOfMemory;
 
   const std::uint32_t today = clock_.LocalDate();
   output_ = files_.CreateForRewriting(writerPath);
-  if (!output_) return createresult::kCannotCreate;
+  if (!output_) return CreateResult::kCannotCreate;
   try {
     RecordAreaSource records(area_.Data(), areaSize);
     const TreeResult tree = TimedWriteTree(records, recordNumbers, dates, aligned);
@@ -267,7 +264,7 @@ int CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::
   }
 }
 
-int CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
+CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
                                                std::string& writerPath, bool recordNumbers, bool dates,
                                                bool aligned) {
   using namespace dictfile;
@@ -276,39 +273,39 @@ int CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records, c
   std::string path = intermediatePath;
   if (!MakeWriterPath(path, files_)) {
     writerPath.clear();
-    return createresult::kCannotCreate;
+    return CreateResult::kCannotCreate;
   }
   writerPath = path;
-  if (!writeBuffer_) return createresult::kOutOfMemory;
+  if (!writeBuffer_) return CreateResult::kOutOfMemory;
 
   // A file without records gives no writer file, so the first record is waited for before the
   // writer file is made.
   if (records.WaitBeyond(0) == 0) {
-    return records.WaitForEnd() ? createresult::kNoRecords : createresult::kCannotOpen;
+    return records.WaitForEnd() ? CreateResult::kNoRecords : CreateResult::kCannotOpen;
   }
   const std::uint32_t today = clock_.LocalDate();
   output_ = files_.CreateForRewriting(writerPath);
-  if (!output_) return createresult::kCannotCreate;
+  if (!output_) return CreateResult::kCannotCreate;
   try {
     WrittenRecordSource source(records);
     const TreeResult tree = TimedWriteTree(source, recordNumbers, dates, aligned);
     // The source has ended, so the writing has: the file is closed, or it was never finished.
-    if (!records.WaitForEnd()) return AbandonOutput(writerPath, createresult::kCannotOpen);
+    if (!records.WaitForEnd()) return AbandonOutput(writerPath, CreateResult::kCannotOpen);
     if (tree != TreeResult::kDone) return AbandonOutput(writerPath, TreeFailureResult(tree));
 
     // The header and the status come from the finished file, as when it is read back.
     const std::optional<platform::FileStatus> status = files_.Status(intermediatePath);
-    if (!status) return AbandonOutput(writerPath, createresult::kStatusUnreadable);
+    if (!status) return AbandonOutput(writerPath, CreateResult::kStatusUnreadable);
     std::uint8_t header[kHeaderSize + kInfoSize] = {};
     std::unique_ptr<platform::IFile> input = files_.OpenForReading(intermediatePath, platform::Sharing::kShareAll);
-    if (!input) return AbandonOutput(writerPath, createresult::kCannotOpen);
-    if (!ReadIntermediateHeader(*input, header)) return AbandonOutput(writerPath, createresult::kNotIntermediate);
+    if (!input) return AbandonOutput(writerPath, CreateResult::kCannotOpen);
+    if (!ReadIntermediateHeader(*input, header)) return AbandonOutput(writerPath, CreateResult::kNotIntermediate);
     input.reset();
     return FinishOutput(header, today, status->size, status->modifiedTime, recordNumbers, dates, aligned);
   } catch (...) {
     // Where the writing failed as well (a full disk fails both), its error is the one the caller
     // reports, and the writer file of an intermediate file that is not there is no use to anyone.
-    if (!records.WaitForEnd()) return AbandonOutput(writerPath, createresult::kCannotOpen);
+    if (!records.WaitForEnd()) return AbandonOutput(writerPath, CreateResult::kCannotOpen);
     bufferFill_ = 0;
     output_.reset();
     throw;
@@ -325,26 +322,26 @@ void CTranDictCreate::StartBuild() {
 template <class Source>
 CTranDictCreate::TreeResult CTranDictCreate::TimedWriteTree(Source& records, bool recordNumbers, bool dates,
                                                             bool aligned) {
-  const auto treeStart = std::chrono::steady_clock::now();
+  const StageClock treeClock;
   const TreeResult tree = WriteTree(records, recordNumbers, dates, aligned);
-  timings_.treeSeconds = SecondsSince(treeStart);
+  timings_.treeSeconds = treeClock.Seconds();
   return tree;
 }
 
-int CTranDictCreate::TreeFailureResult(TreeResult tree) {
-  if (tree == TreeResult::kTooLarge) return createresult::kTooLarge;
-  if (tree == TreeResult::kOutOfMemory) return createresult::kOutOfMemory;
-  return createresult::kNotIntermediate;
+CreateResult CTranDictCreate::TreeFailureResult(TreeResult tree) {
+  if (tree == TreeResult::kTooLarge) return CreateResult::kTooLarge;
+  if (tree == TreeResult::kOutOfMemory) return CreateResult::kOutOfMemory;
+  return CreateResult::kNotIntermediate;
 }
 
-int CTranDictCreate::AbandonOutput(const std::string& writerPath, int result) {
+CreateResult CTranDictCreate::AbandonOutput(const std::string& writerPath, CreateResult result) {
   bufferFill_ = 0;
   output_.reset();
   files_.Remove(writerPath);
   return result;
 }
 
-int CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize,
+CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize,
                                   std::int64_t modifiedTime, bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
 
@@ -364,18 +361,18 @@ int CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t today, std
 
   const std::uint64_t fileLength = output_->Length();
   StoreU32(header + kInfoFileLength, static_cast<std::uint32_t>(fileLength));
-  const auto checksumStart = std::chrono::steady_clock::now();
+  const StageClock checksumClock;
   // The checksum needs no memory of its own, so a file never goes out with a checksum that does
   // not match its data.
   StoreU16(header + kInfoChecksum, ChecksumOfOutput());
-  timings_.checksumSeconds = SecondsSince(checksumStart);
+  timings_.checksumSeconds = checksumClock.Seconds();
   if (offsetsOutOfReach_) header[kFileTypeOffset] = kUnusableWriterFileType;
 
   output_->Seek(0);
   output_->Write(header, kHeaderSize + kInfoSize);
   output_->Finish();
   output_.reset();
-  return createresult::kWritten;
+  return CreateResult::kWritten;
 }
 
 // The checksum the writer checks against (WriterFileChecksum): the data area from offset 640, then

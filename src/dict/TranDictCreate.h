@@ -24,21 +24,22 @@ namespace lexaport {
 
 class CWrittenRecords;  // dict/WrittenRecords.h
 
-// Results of CTranDictCreate::CreateDictionary.
-namespace createresult {
-inline constexpr int kWritten = 1;
-inline constexpr int kNoRecords = 2;          // the intermediate file is exactly 640 bytes long
-inline constexpr int kStatusUnreadable = 3;   // e.g. the intermediate file does not exist
-inline constexpr int kNotIntermediate = 4;    // bad header, or records this system did not write
-inline constexpr int kCannotOpen = 5;
-inline constexpr int kCannotCreate = 6;
-inline constexpr int kTooLarge = 7;           // aligned offsets would pass 64 MiB; no file is left
-inline constexpr int kOutOfMemory = 8;        // no writer file is left behind
-}  // namespace createresult
+// Results of CTranDictCreate::CreateDictionary. The values are the builder's own numbers, which
+// logs and messages of other tools may quote.
+enum class CreateResult : int {
+  kWritten = 1,
+  kNoRecords = 2,          // the intermediate file is exactly 640 bytes long
+  kStatusUnreadable = 3,   // e.g. the intermediate file does not exist
+  kNotIntermediate = 4,    // bad header, or records this system did not write
+  kCannotOpen = 5,
+  kCannotCreate = 6,
+  kTooLarge = 7,           // aligned offsets would pass 64 MiB; no file is left
+  kOutOfMemory = 8,        // no writer file is left behind
+};
 
 // A sentence for the user for every result above ("The dictionary is too large for the writer."),
 // also for values that are none of them.
-const char* CreateDictionaryResultText(int result);
+const char* CreateDictionaryResultText(CreateResult result);
 
 // Where the time of one CreateDictionary went (steady clock, seconds).
 struct BuildTimings {
@@ -52,12 +53,12 @@ struct BuildTimings {
 class CTranDictCreate {
  public:
   CTranDictCreate(platform::IFileSystem& files, platform::IClock& clock);
-  virtual ~CTranDictCreate();
+  ~CTranDictCreate();
   CTranDictCreate(const CTranDictCreate&) = delete;
   CTranDictCreate& operator=(const CTranDictCreate&) = delete;
 
   // Builds the writer dictionary file beside `intermediatePath` (its extension replaced by
-  // ".ZQDCX") and returns a createresult code. `writerPath` receives the writer path (absolute)
+  // ".ZQDCX") and returns a CreateResult. `writerPath` receives the writer path (absolute)
   // for every result except kStatusUnreadable; it is empty with kCannotCreate when no writer path
   // can be formed (too long, or it would name the input). A read or write error once the files
   // are open throws
@@ -65,7 +66,7 @@ class CTranDictCreate {
   //
   // The whole record area is checked before the writer file is created: every record whole,
   // 1 to 16 strokes, keys strictly descending. Anything else gives kNotIntermediate.
-  int CreateDictionary(const std::string& intermediatePath, std::string& writerPath, bool recordNumbers,
+  CreateResult CreateDictionary(const std::string& intermediatePath, std::string& writerPath, bool recordNumbers,
                        bool dates, bool aligned);
 
   // Builds the writer dictionary file beside `intermediatePath` from the records of that file
@@ -78,7 +79,7 @@ class CTranDictCreate {
   // cannot be read then, kStatusUnreadable. The records are taken as this system wrote them,
   // unchecked. Once `records` has ended with the file written, it may be built from again (the
   // aligned rebuild) without waiting.
-  int CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
+  CreateResult CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
                                 std::string& writerPath, bool recordNumbers, bool dates, bool aligned);
 
   // True after a byte-mode build (result kWritten) whose blocks reached beyond 16,777,216 bytes,
@@ -106,13 +107,13 @@ class CTranDictCreate {
   TreeResult TimedWriteTree(Source& records, bool recordNumbers, bool dates, bool aligned);
   template <class Source>
   TreeResult WriteTree(Source& records, bool recordNumbers, bool dates, bool aligned);
-  // The createresult for a tree that was not done.
-  static int TreeFailureResult(TreeResult tree);
+  // The CreateResult for a tree that was not done.
+  static CreateResult TreeFailureResult(TreeResult tree);
   // Removes the unfinished writer file and returns `result`.
-  int AbandonOutput(const std::string& writerPath, int result);
+  CreateResult AbandonOutput(const std::string& writerPath, CreateResult result);
   // Completes the writer file whose tree is written: the checksum, then the header (the
   // intermediate file's, retyped and dated) and the info block.
-  int FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize, std::int64_t modifiedTime,
+  CreateResult FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize, std::int64_t modifiedTime,
                    bool recordNumbers, bool dates, bool aligned);
   void WriteBuffered(const void* bytes, std::size_t count);
   void FlushBuffer();

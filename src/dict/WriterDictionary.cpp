@@ -52,6 +52,50 @@ bool ReadPayload(const std::uint8_t* f, std::size_t size, std::size_t& pos, bool
   return true;
 }
 
+// A tree block as its head word describes it; the walk and the lookup decode blocks through
+// this and the readers below alone.
+struct BlockHead {
+  bool leaf = false;
+  bool terminal = false;  // bit 14: an index node holds an entry of its own after its children
+  int entries = 0;        // of a leaf bucket
+  int children = 0;       // of an index node; negative in a head that counts none but an entry
+};
+
+BlockHead DecodeBlockHead(std::uint16_t head) {
+  BlockHead block;
+  const int count = head & kHeadCountMask;
+  block.leaf = (head & kLeafBucketBit) != 0;
+  block.terminal = (head & kTerminalBit) != 0;
+  if (block.leaf) {
+    block.entries = count;
+  } else {
+    block.children = count - (block.terminal ? 1 : 0);
+  }
+  return block;
+}
+
+// The offset a child entry (of the root table or of an index node) leads to.
+std::uint64_t ChildOffset(const std::uint8_t* child, std::uint64_t unit) {
+  return static_cast<std::uint64_t>(LoadU24(child + 1)) * unit;
+}
+
+// The rest of a leaf entry's key at `pos`: its length byte, then that many bytes.
+struct KeyRest {
+  int length = -1;  // -1: the length byte lies past the end of the file
+  const std::uint8_t* bytes = nullptr;
+  bool whole = false;  // the bytes are all within the file; `pos` has moved past them
+};
+
+KeyRest ReadKeyRest(const std::uint8_t* f, std::size_t size, std::size_t& pos) {
+  KeyRest rest;
+  if (pos >= size) return rest;
+  rest.length = f[pos];
+  rest.bytes = f + pos + 1;
+  rest.whole = size - (pos + 1) >= static_cast<std::size_t>(rest.length);
+  if (rest.whole) pos += 1 + static_cast<std::size_t>(rest.length);
+  return rest;
+}
+
 // The walk of the whole tree. Blocks must come one after another in post-order: `next_` is where
 // the next block to be completed has to start, and every block is checked against it when it is
 // completed (after its children). Each call of Block therefore either completes a block, moving
@@ -76,7 +120,7 @@ class TreeWalk {
       any = true;
       if (root[0] != 0) Problem(Format("root table entry %d has key byte %d instead of 0", b, root[0]));
       key_[0] = static_cast<std::uint8_t>(b);
-      const std::uint64_t offset = static_cast<std::uint64_t>(LoadU24(root + 1)) * unit_;
+      const std::uint64_t offset = ChildOffset(root, unit_);
       if (!Child(offset, size_, 1, Format("root table entry %d", b))) return false;
     }
     if (!any) Problem("the root table is empty: the dictionary holds no entries");
@@ -112,31 +156,27 @@ class TreeWalk {
   // Walks the block at `offset`, reached after `depth` key bytes (key_[0..depth-1]).
   bool Block(std::size_t offset, int depth) {
     if (size_ - offset < 2) return Fatal(Format("the block at %llu runs past the end of the file", U(offset)));
-    const std::uint16_t head = LoadU16(f_ + offset);
-    const int count = head & kHeadCountMask;
+    const BlockHead head = DecodeBlockHead(LoadU16(f_ + offset));
     std::size_t pos = offset + 2;
 
-    if ((head & kLeafBucketBit) != 0) {
+    if (head.leaf) {
       if (offset != next_) return Misplaced(offset);
-      if ((head & kTerminalBit) != 0) Problem(Format("leaf bucket at %llu has bit 14 set in its head word", U(offset)));
-      if (count < 1 || count > kMaxBucketEntries) {
-        Problem(Format("leaf bucket at %llu holds %d entries (1 to 6 allowed)", U(offset), count));
+      if (head.terminal) Problem(Format("leaf bucket at %llu has bit 14 set in its head word", U(offset)));
+      if (head.entries < 1 || head.entries > kMaxBucketEntries) {
+        Problem(Format("leaf bucket at %llu holds %d entries (1 to 6 allowed)", U(offset), head.entries));
       }
-      for (int i = 0; i < count; ++i) {
-        if (pos >= size_) return Fatal(Format("leaf bucket at %llu runs past the end of the file", U(offset)));
-        const int rest = f_[pos++];
-        if (depth + rest > kMaxKeyBytes) {
+      for (int i = 0; i < head.entries; ++i) {
+        const KeyRest rest = ReadKeyRest(f_, size_, pos);
+        if (rest.length < 0) return Fatal(Format("leaf bucket at %llu runs past the end of the file", U(offset)));
+        if (depth + rest.length > kMaxKeyBytes) {
           return Fatal(Format("leaf bucket at %llu: entry %d has a key of %d bytes (at most 64)", U(offset), i + 1,
-                              depth + rest));
+                              depth + rest.length));
         }
-        if (size_ - pos < static_cast<std::size_t>(rest)) {
-          return Fatal(Format("leaf bucket at %llu runs past the end of the file", U(offset)));
-        }
+        if (!rest.whole) return Fatal(Format("leaf bucket at %llu runs past the end of the file", U(offset)));
         WriterEntry entry;
         std::memcpy(entry.key, key_, static_cast<std::size_t>(depth));
-        std::memcpy(entry.key + depth, f_ + pos, static_cast<std::size_t>(rest));
-        entry.keyLength = depth + rest;
-        pos += static_cast<std::size_t>(rest);
+        std::memcpy(entry.key + depth, rest.bytes, static_cast<std::size_t>(rest.length));
+        entry.keyLength = depth + rest.length;
         if (!ReadPayload(f_, size_, pos, recordNumbers_, dates_, entry)) {
           return Fatal(Format("leaf bucket at %llu runs past the end of the file", U(offset)));
         }
@@ -146,8 +186,8 @@ class TreeWalk {
       return Complete(offset, pos);
     }
 
-    const bool terminal = (head & kTerminalBit) != 0;
-    const int children = count - (terminal ? 1 : 0);
+    const bool terminal = head.terminal;
+    const int children = head.children;
     if (depth > kMaxIndexDepth) {
       return Fatal(Format("index node at %llu lies at depth %d (index nodes lie below depth 64)", U(offset), depth));
     }
@@ -167,7 +207,7 @@ class TreeWalk {
                        U(offset), i + 1, child[0]));
       }
       key_[depth] = child[0];
-      const std::uint64_t target = static_cast<std::uint64_t>(LoadU24(child + 1)) * unit_;
+      const std::uint64_t target = ChildOffset(child, unit_);
       if (!Child(target, offset, depth + 1, Format("child entry %d of the index node at %llu", i + 1, U(offset)))) {
         return false;
       }
@@ -322,21 +362,19 @@ bool WriterDictionary::Lookup(const std::uint8_t* key, std::size_t keyLength, Wr
   if (keyLength < 1 || keyLength > static_cast<std::size_t>(kMaxKeyBytes) || size_ < kFirstBlockOffset) return false;
   const std::uint64_t unit = Aligned() ? 4 : 1;
   const std::uint8_t* root = bytes_ + kRootTableOffset + static_cast<std::size_t>(key[0]) * kChildEntrySize;
-  std::uint64_t offset = LoadU24(root + 1) * unit;
+  std::uint64_t offset = ChildOffset(root, unit);
   std::size_t depth = 1;
   for (;;) {
     if (offset < kFirstBlockOffset || offset >= size_ || size_ - offset < 2) return false;
     const auto block = static_cast<std::size_t>(offset);
-    const std::uint16_t head = LoadU16(bytes_ + block);
-    const int count = head & kHeadCountMask;
+    const BlockHead head = DecodeBlockHead(LoadU16(bytes_ + block));
     std::size_t pos = block + 2;
-    if ((head & kLeafBucketBit) != 0) {
-      for (int i = 0; i < count; ++i) {
-        if (pos >= size_) return false;
-        const std::size_t rest = bytes_[pos++];
-        if (size_ - pos < rest) return false;
-        const bool match = depth + rest == keyLength && std::memcmp(bytes_ + pos, key + depth, rest) == 0;
-        pos += rest;
+    if (head.leaf) {
+      for (int i = 0; i < head.entries; ++i) {
+        const KeyRest rest = ReadKeyRest(bytes_, size_, pos);
+        if (!rest.whole) return false;
+        const auto restLength = static_cast<std::size_t>(rest.length);
+        const bool match = depth + restLength == keyLength && std::memcmp(rest.bytes, key + depth, restLength) == 0;
         WriterEntry entry;
         if (!ReadPayload(bytes_, size_, pos, RecordNumbers(), Dates(), entry)) return false;
         if (match) {
@@ -349,8 +387,8 @@ bool WriterDictionary::Lookup(const std::uint8_t* key, std::size_t keyLength, Wr
       }
       return false;
     }
-    const bool terminal = (head & kTerminalBit) != 0;
-    const int children = count - (terminal ? 1 : 0);
+    const bool terminal = head.terminal;
+    const int children = head.children;
     if (children < 0 || (size_ - pos) / kChildEntrySize < static_cast<std::size_t>(children)) return false;
     if (depth == keyLength) {
       if (!terminal) return false;
@@ -368,7 +406,7 @@ bool WriterDictionary::Lookup(const std::uint8_t* key, std::size_t keyLength, Wr
     for (int i = 0; i < children; ++i) {
       const std::uint8_t* child = bytes_ + pos + static_cast<std::size_t>(i) * kChildEntrySize;
       if (child[0] == key[depth]) {
-        next = LoadU24(child + 1) * unit;
+        next = ChildOffset(child, unit);
         break;
       }
     }

@@ -1,6 +1,9 @@
 #include "platform/FileSystem.h"
 
+#include <atomic>
+#include <cstdio>
 #include <new>
+#include <random>
 
 namespace lexaport::platform {
 
@@ -33,6 +36,40 @@ bool ReadWholeFile(IFileSystem& files, const std::string& path, Sharing sharing,
 bool ReadWholeFile(IFileSystem& files, const std::string& path, Sharing sharing, WholeFile& out) {
   return ReadWholeFile(files, path, sharing, out,
                        [](IFile& file, std::uint8_t* bytes, std::size_t size) { return ReadUpTo(file, bytes, size); });
+}
+
+namespace {
+
+// A name no other writer of the same file picks: two programs saving one profile at once must not
+// write into one temporary file. A crash may leave one behind; it is never read.
+std::string TemporarySibling(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%08x%04x.tmp", seed, counter++ & 0xFFFFu);
+  return path + suffix;
+}
+
+}  // namespace
+
+void WriteFileAtomically(IFileSystem& files, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string temporary = TemporarySibling(path);
+  std::unique_ptr<IFile> file = files.CreateForWriting(temporary);
+  if (!file) throw FileError("create", temporary, "the file cannot be created in that folder");
+  try {
+    if (!bytes.empty()) file->Write(bytes.data(), bytes.size());
+    file->Finish();
+    file->Sync();
+    file.reset();
+  } catch (...) {
+    file.reset();
+    files.Remove(temporary);
+    throw;
+  }
+  if (!files.Rename(temporary, path)) {
+    files.Remove(temporary);
+    throw FileError("replace", path, "the new content could not take the place of the old file");
+  }
 }
 
 }  // namespace lexaport::platform

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/PathSyntax.h"
 
@@ -25,7 +26,29 @@ namespace lexaport::platform {
 class FileError : public std::runtime_error {
  public:
   FileError(const std::string& operation, const std::string& path, const std::string& reason)
-      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason), path_(path) {}
+      : std::runtime_error(operation + " failed on \"" + path + "\": " + reason),
+        operation_(operation),
+        path_(path),
+        reason_(reason) {}
+  // "read", "write", "seek", "status" or "truncate".
+  const std::string& Operation() const { return operation_; }
+  const std::string& Path() const { return path_; }
+  // The system's words for the failure ("No space left on device").
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string operation_;
+  std::string path_;
+  std::string reason_;
+};
+
+// The private temporary folder cannot be used safely: it is a symbolic link, not a folder, owned by
+// another user, open to others, or cannot be made. The job shows "Unable to use the temporary
+// folder %s." with Path().
+class TemporaryFolderError : public std::runtime_error {
+ public:
+  TemporaryFolderError(const std::string& path, const std::string& reason)
+      : std::runtime_error("cannot use the temporary folder \"" + path + "\": " + reason), path_(path) {}
   const std::string& Path() const { return path_; }
 
  private:
@@ -56,6 +79,10 @@ class IFile {
   // content lies beyond the bytes written; a failure to do so throws FileError. Nothing to do for
   // any other file.
   virtual void Finish() {}
+  // Puts what was written onto the disk (flush and fsync), so that a rename after it cannot leave
+  // an empty or partial file behind a crash. Throws FileError. Nothing to do for a file that lives
+  // only in memory.
+  virtual void Sync() {}
 };
 
 class IFileSystem {
@@ -75,10 +102,21 @@ class IFileSystem {
   virtual std::optional<FileStatus> Status(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool Remove(const std::string& path) = 0;
+  // Moves `from` to `to` in one step, replacing a file `to`; both lie in one folder. Once it has
+  // returned true the change is on the disk. False when it cannot be done (nothing changed then).
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
   virtual PathSyntax Syntax() = 0;
   virtual std::string CurrentDirectory() = 0;
-  // The directory for transient files, ending in a separator.
+  // The directory for transient files, ending in a separator. The native one is private to the
+  // user (made on first use, checked every time) and throws TemporaryFolderError when it cannot be
+  // used safely.
   virtual std::string TemporaryDirectory() = 0;
+  // The names (without directory) of the files directly in `directory`, in no particular order;
+  // empty when it cannot be read. Lets a caller find a name as a FAT medium does, without regard
+  // to case. A file system that cannot list gives nothing.
+  virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& /*directory*/) {
+    return std::nullopt;
+  }
 };
 
 // Reads a whole file into memory with a terminating zero byte after its content (the form the
@@ -98,5 +136,11 @@ bool ReadWholeFile(IFileSystem& files, const std::string& path, Sharing sharing,
 // Reads up to `count` bytes at the file's current position; fewer only where the file ends (it
 // may have shrunk while it was read). A failing read throws FileError.
 std::size_t ReadUpTo(IFile& file, std::uint8_t* to, std::size_t count);
+
+// Replaces the file at `path` with `bytes` so that, whatever happens on the way, the file holds
+// either its old content or the new one whole: the bytes go to a temporary file in the same folder,
+// which is synced and then renamed over `path`. On failure the temporary file is removed, the old
+// file is left as it was, and FileError is thrown naming the step and the reason.
+void WriteFileAtomically(IFileSystem& files, const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace lexaport::platform

@@ -31,6 +31,12 @@ class MemoryFileSystem::File final : public IFile {
     position_ = end;
   }
 
+  void Sync() override {
+    if (budgetOwner_ == nullptr) return;
+    const std::lock_guard lock(budgetOwner_->mutex_);
+    if (budgetOwner_->failedSyncs_.count(path_) != 0) throw FileError("sync", path_, "injected sync failure");
+  }
+
   void Seek(std::uint64_t offset) override { position_ = offset; }
   std::uint64_t Length() override { return node_->bytes.size(); }
 
@@ -66,6 +72,13 @@ const std::vector<std::uint8_t>* MemoryFileSystem::FindFile(const std::string& p
   return it == files_.end() ? nullptr : &it->second->bytes;
 }
 
+std::vector<std::string> MemoryFileSystem::Paths() const {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> paths;
+  for (const auto& entry : files_) paths.push_back(entry.first);
+  return paths;
+}
+
 void MemoryFileSystem::RefuseCreate(const std::string& path) {
   const std::lock_guard lock(mutex_);
   refusedCreates_.insert(path);
@@ -79,6 +92,21 @@ void MemoryFileSystem::RefuseOpen(const std::string& path) {
 void MemoryFileSystem::RefuseStatus(const std::string& path) {
   const std::lock_guard lock(mutex_);
   refusedStatus_.insert(path);
+}
+
+void MemoryFileSystem::RefuseRename(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  refusedRenames_.insert(path);
+}
+
+void MemoryFileSystem::FailSync(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  failedSyncs_.insert(path);
+}
+
+void MemoryFileSystem::RefuseCreateUnder(const std::string& prefix) {
+  const std::lock_guard lock(mutex_);
+  refusedCreatePrefixes_.insert(prefix);
 }
 
 void MemoryFileSystem::FailWritesAfter(std::size_t bytes) {
@@ -97,6 +125,9 @@ std::unique_ptr<IFile> MemoryFileSystem::OpenForReading(const std::string& path,
 std::unique_ptr<IFile> MemoryFileSystem::CreateForWriting(const std::string& path) {
   const std::lock_guard lock(mutex_);
   if (refusedCreates_.count(path) != 0) return nullptr;
+  for (const std::string& prefix : refusedCreatePrefixes_) {
+    if (path.compare(0, prefix.size(), prefix) == 0) return nullptr;
+  }
   auto node = std::make_shared<Node>();
   files_[path] = node;
   return std::make_unique<File>(node, path, this);
@@ -118,6 +149,33 @@ bool MemoryFileSystem::Exists(const std::string& path) {
 bool MemoryFileSystem::Remove(const std::string& path) {
   const std::lock_guard lock(mutex_);
   return files_.erase(path) != 0;
+}
+
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::lock_guard lock(mutex_);
+  if (refusedRenames_.count(from) != 0 || refusedRenames_.count(to) != 0) return false;
+  auto it = files_.find(from);
+  if (it == files_.end()) return false;
+  std::shared_ptr<Node> node = it->second;
+  files_.erase(it);
+  files_[to] = std::move(node);
+  return true;
+}
+
+// A directory is every path that begins with it and a separator; it exists while it holds a file.
+std::optional<std::vector<std::string>> MemoryFileSystem::ListDirectory(const std::string& directory) {
+  const char separator = syntax_ == PathSyntax::kWindows ? '\\' : '/';
+  std::string prefix = directory;
+  if (prefix.empty() || prefix.back() != separator) prefix += separator;
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+       ++it) {
+    const std::string name = it->first.substr(prefix.size());
+    if (!name.empty() && name.find(separator) == std::string::npos) names.push_back(name);
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
 }
 
 }  // namespace lexaport::platform

@@ -97,6 +97,19 @@ int EscapeResult(const MessageBoxLayout& layout) {
   return kNoResult;
 }
 
+int UnattendedResult(const MessageBoxLayout& layout) {
+  const int escape = EscapeResult(layout);
+  if (escape != kNoResult) return escape;
+  if (layout.defaultButton != kNoResult) {
+    const MessageButton& button = layout.buttons[static_cast<std::size_t>(layout.defaultButton)];
+    if (button.Used() && button.result != kIdHelp) return button.result;
+  }
+  for (const auto& button : layout.buttons) {
+    if (button.Used() && button.result != kIdHelp) return button.result;
+  }
+  return kNoResult;
+}
+
 std::uint32_t WithDefaultIcon(std::uint32_t type) {
   const std::uint32_t set = type & kMbButtonSetMask;
   if ((type & kMbIconMask) == 0 && (set == kMbOk || set == kMbOkCancel || set == kMbYesNoCancel || set == kMbYesNo)) {

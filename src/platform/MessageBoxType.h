@@ -96,6 +96,11 @@ MessageBoxLayout LayoutMessageBox(std::uint32_t type);
 // The result Escape (or the close box) gives for a layout, or kNoResult when it does nothing.
 int EscapeResult(const MessageBoxLayout& layout);
 
+// What a box answers when nobody can answer it (a script without a terminal, an unscripted box in
+// a test): its escape result, else its default button, else its first button other than Help
+// (which never ends a box). Never a destructive answer that the box does not offer by default.
+int UnattendedResult(const MessageBoxLayout& layout);
+
 // The DoMessageBox icon rule: no icon and button set 0, 1, 3 or 4 → exclamation mark.
 std::uint32_t WithDefaultIcon(std::uint32_t type);
 

@@ -8,6 +8,15 @@
 
 namespace lexaport::platform {
 
+// The settings the program keeps, all in one section.
+inline constexpr const char* kConfigurationSection = "Configuration";
+inline constexpr const char* kPelionSourceDriveKey = "Pelion Source Drive";
+inline constexpr const char* kPelionSourceDriveDefault = "A:";
+inline constexpr const char* kPersonalDictionaryKey = "Personal Dictionary";
+inline constexpr int kJobDictionaryKeys = 7;
+// "Job Dictionary 1" ... "Job Dictionary 7".
+inline std::string JobDictionaryKey(int number) { return "Job Dictionary " + std::to_string(number); }
+
 class ProfileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

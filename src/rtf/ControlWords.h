@@ -154,6 +154,13 @@ consteval int IndexIn(const std::array<std::string_view, N>& list, std::string_v
 consteval int RtfWordIndex(std::string_view word) { return detail::IndexIn(kRtfWords, word); }
 consteval int CreWordIndex(std::string_view word) { return detail::IndexIn(kCreWords, word); }
 
+// The bytes that open every entry: its steno group's brace, \* and \cxs with the space after it.
+// The byte loop takes them in one step, the two-part read splits a text before them, and the
+// reader of a later part begins with them (ParseEntryOpening): the two-part read is only right
+// while all three use this one text. Zero-terminated, so that it can be parsed on its own.
+inline constexpr char kEntryOpeningText[] = "{\\*\\cxs ";
+inline constexpr std::string_view kEntryOpening = kEntryOpeningText;
+
 // Position of `word` in its list, or -1.
 int FindRtfWord(std::string_view word);
 int FindCreWord(std::string_view word);

@@ -21,8 +21,40 @@ using rtfwords::RtfWordIndex;
 
 bool IsFullStop(std::uint8_t c) { return c == '!' || c == '.' || c == ':' || c == '?'; }
 
-// 1-9 as given, anything else taken as 2.
-std::uint8_t OneToNineOrTwo(std::int32_t p) { return static_cast<std::uint8_t>(p >= 1 && p <= 9 ? p : 2); }
+using Operand = WordEmission::Operand;
+using namespace emit;
+
+// The words the dictionary reader adds that only emit code: commands (16) but for one.
+constexpr auto kDictionaryCreWordEmissions = EmissionTable<rtfwords::kCreWordCount>({
+    {CreWordIndex("cxzqpre"), Command(code::kPrefixCommand)},
+    {CreWordIndex("cxzqdef"), Command(3)},
+    {CreWordIndex("cxzqscandef"), Command(4)},
+    {CreWordIndex("cxzqprefixnum"), Command(5)},
+    {CreWordIndex("cxzqpausea"), Command(6)},
+    {CreWordIndex("cxzqautoconf"), Command(7)},
+    {CreWordIndex("cxzqphonetic"), Command(8)},
+    {CreWordIndex("cxzqfollowrt"), Command(9)},
+    {CreWordIndex("cxzqnumcvt"), Command(11)},
+    {CreWordIndex("cxzqdel"), Command(12)},
+    {CreWordIndex("cxzqstitch"), Command(14, Operand::kOnUnlessZero)},
+    {CreWordIndex("cxzqtimer"), Command(15)},
+    {CreWordIndex("cxzqcaptionperiod"), Command(33)},
+    {CreWordIndex("cxzqcanceldlgs"), Command(35)},
+    {CreWordIndex("cxzqspeakerdef"), Command(36)},
+    {CreWordIndex("cxzqsetjobstarttime"), Command(37)},
+    {CreWordIndex("cxzqsetjobendtime"), Command(38)},
+    {CreWordIndex("cxzqlsignoreuntran"), Command(39)},
+    {CreWordIndex("cxzqconnum"), Command(48, Operand::kOneToNineOnly)},
+    {CreWordIndex("cxzqcappre"), Command(64, Operand::kOneToNineOnly)},
+    {CreWordIndex("cxzqcapprev"), Command(64, Operand::kOneToNineOrTwo)},
+    {CreWordIndex("cxzqreplacewithls"), Command(96, Operand::kOneToNineOrTwo)},
+    {CreWordIndex("cxzqdefinewithls"), Command(104, Operand::kOneToNineOrTwo)},
+    {CreWordIndex("cxzqsuf"), Command(code::kSuffixCommand)},
+    {CreWordIndex("cxzqresumea"), Command(134)},
+    {CreWordIndex("cxzqnumtrg"), Command(139)},
+    {CreWordIndex("cxzqstoptimer"), Command(143)},
+    {CreWordIndex("cxzqnoautoconvert"), ValueCommand(28)},
+});
 
 // Hastra writes trailing spaces after punctuation that the writer adds itself; keep only the
 // spaces that belong to the text.
@@ -63,8 +95,7 @@ void CRtfDictionaryReader::AdoptParseState(const DictionaryParseState& state) {
 }
 
 int CRtfDictionaryReader::ParseEntryOpening() {
-  static constexpr std::uint8_t kOpening[] = "{\\*\\cxs ";
-  return Parse(kOpening);
+  return Parse(reinterpret_cast<const std::uint8_t*>(rtfwords::kEntryOpeningText));
 }
 
 void CRtfDictionaryReader::NumberEntriesFrom(std::uint32_t first) {
@@ -117,7 +148,7 @@ void CRtfDictionaryReader::FinishEntry() {
   const std::size_t k = strokeCount_;
   const std::size_t total = Work().Size();
   if (k == 0 || total <= 4 * k) return;         // no outline, or no translation
-  if (k > entry::kMaxStrokes) return;           // the stroke count is one byte
+  if (k > entry::kMaxRecordStrokes) return;           // the stroke count is one byte
   if (!Work().Reserve(total + 1)) {             // the suffix conversion may add a byte
     SetOutOfMemory();
     return;
@@ -351,11 +382,7 @@ void CRtfDictionaryReader::RunCsiCommands() {
 std::uint8_t* CRtfDictionaryReader::TrailingParagraphCode() {
   // The key sets in front of the translation can hold the same byte values; taking them for a
   // paragraph code would rewrite the outline.
-  const std::size_t translationStart = 4 * strokeCount_;
-  const std::size_t n = Work().Size();
-  if (n < translationStart + 3) return nullptr;
-  std::uint8_t* paragraph = Work().Data() + (n - 3);
-  return paragraph[0] == code::kParagraph && paragraph[2] == 0 ? paragraph : nullptr;
+  return CRtfReader::TrailingParagraphCode(4 * strokeCount_);
 }
 
 bool CRtfDictionaryReader::EndsWith(const std::uint8_t* data, std::size_t length, std::uint8_t a,
@@ -364,6 +391,7 @@ bool CRtfDictionaryReader::EndsWith(const std::uint8_t* data, std::size_t length
 }
 
 int CRtfDictionaryReader::HandleCreWord(int index) {
+  if (EmitFixedCode(kDictionaryCreWordEmissions[static_cast<std::size_t>(index)])) return 0;
   RtfGroupRecord& group = Current();
   const std::int32_t p = Parameter();
   switch (index) {
@@ -392,27 +420,14 @@ int CRtfDictionaryReader::HandleCreWord(int index) {
       const std::size_t translationStart = inConflict ? 0 : std::min(4 * strokeCount_, Work().Size());
       const std::uint8_t* data = inConflict ? ConflictBytes() : Work().Data() + translationStart;
       const std::size_t length = inConflict ? ConflictLength() : Work().Size() - translationStart;
-      if (!EndsWith(data, length, 16, 129) && !EndsWith(data, length, 16, 1)) Emit({code::kAttach});
+      if (!EndsWith(data, length, code::kCommand, code::kSuffixCommand) &&
+          !EndsWith(data, length, code::kCommand, code::kPrefixCommand)) Emit({code::kAttach});
       break;
     }
-    case CreWordIndex("cxzqdel"): Emit({16, 12}); break;
-    case CreWordIndex("cxzqautoconf"): Emit({16, 7}); break;
     case CreWordIndex("cxzqbench"):
       if (HasParameter()) return CRtfReader::HandleCreWord(index);
-      Emit({16, 13});
+      Emit({code::kCommand, 13});
       break;
-    case CreWordIndex("cxzqcanceldlgs"): Emit({16, 35}); break;
-    case CreWordIndex("cxzqcappre"):
-      if (p >= 1 && p <= 9) Emit({16, static_cast<std::uint8_t>(64 + p)});
-      break;
-    case CreWordIndex("cxzqcapprev"): Emit({16, static_cast<std::uint8_t>(64 + OneToNineOrTwo(p))}); break;
-    case CreWordIndex("cxzqcaptionperiod"): Emit({16, 33}); break;
-    case CreWordIndex("cxzqconnum"):
-      if (p >= 1 && p <= 9) Emit({16, static_cast<std::uint8_t>(48 + p)});
-      break;
-    case CreWordIndex("cxzqdef"): Emit({16, 3}); break;
-    case CreWordIndex("cxzqdefinewithls"): Emit({16, static_cast<std::uint8_t>(104 + OneToNineOrTwo(p))}); break;
-    case CreWordIndex("cxzqfollowrt"): Emit({16, 9}); break;
     case CreWordIndex("cxzqheader"):
       group.skip = 0;
       Emit({code::kBlock, code::kHeaderBlock});
@@ -420,38 +435,12 @@ int CRtfDictionaryReader::HandleCreWord(int index) {
       Emit({0, 0, 0, 0, static_cast<std::uint8_t>(static_cast<std::uint32_t>(p) & 0x0F)});
       Current().subDestination = rtfsub::kHeaderBlock;
       break;
-    case CreWordIndex("cxzqlsignoreuntran"): Emit({16, 39}); break;
-    case CreWordIndex("cxzqnoautoconvert"): Emit({17, 28, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqnumcvt"): Emit({16, 11}); break;
-    case CreWordIndex("cxzqnumtrg"): Emit({16, 139}); break;
-    case CreWordIndex("cxzqpausea"): Emit({16, 6}); break;
-    case CreWordIndex("cxzqphonetic"): Emit({16, 8}); break;
-    case CreWordIndex("cxzqpre"): Emit({16, 1}); break;
-    case CreWordIndex("cxzqprefixnum"): Emit({16, 5}); break;
-    case CreWordIndex("cxzqreplacewithls"): Emit({16, static_cast<std::uint8_t>(96 + OneToNineOrTwo(p))}); break;
-    case CreWordIndex("cxzqresumea"): Emit({16, 134}); break;
-    case CreWordIndex("cxzqscandef"): Emit({16, 4}); break;
-    case CreWordIndex("cxzqsetjobendtime"): Emit({16, 38}); break;
-    case CreWordIndex("cxzqsetjobstarttime"): Emit({16, 37}); break;
-    case CreWordIndex("cxzqspeakerdef"): Emit({16, 36}); break;
-    case CreWordIndex("cxzqstitch"):
-      Emit({16, static_cast<std::uint8_t>(!HasParameter() || p != 0 ? 14 : 142)});
-      break;
-    case CreWordIndex("cxzqstoptimer"): Emit({16, 143}); break;
-    case CreWordIndex("cxzqsuf"): Emit({16, 129}); break;
     case CreWordIndex("cxzqta"):
       if (group.destination == rtfdest::kStyleSheet && CurrentStyle() != kNoStyle) {
         Style(CurrentStyle()).paragraphValue = p;
       }
       break;
-    case CreWordIndex("cxzqtimer"): Emit({16, 15}); break;
-    case CreWordIndex("cxzquserdef"):
-      // Only right after a paragraph of the default style: the user style number goes into it.
-      if (std::uint8_t* paragraph = TrailingParagraphCode();
-          paragraph != nullptr && paragraph[1] == kDefaultParagraphCode) {
-        paragraph[2] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(p) - 1u) & 0xFF);
-      }
-      break;
+    case CreWordIndex("cxzquserdef"): ApplyUserStyle(4 * strokeCount_); break;
     default: return CRtfReader::HandleCreWord(index);
   }
   return 0;

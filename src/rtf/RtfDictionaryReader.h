@@ -28,11 +28,6 @@
 
 namespace lexaport {
 
-struct IntermediateFileStats;  // dict/IntermediateFile.h
-class CSortedEntries;          // dict/IntermediateFile.h
-struct TwoPartReadOptions;     // rtf/TwoPartRead.h
-class CHelperThread;           // support/HelperThread.h
-
 // The dictionary reader's own parse state (the entry being read, the CSI and AI data groups),
 // kept apart from the records it makes for the same reason as RtfReaderState.
 struct DictionaryReaderState {
@@ -117,14 +112,6 @@ class CRtfDictionaryReader final : public CRtfReader, private DictionaryReaderSt
   const std::uint8_t* EntryData() const { return entries_.Data(); }
   std::size_t EntryDataUsed() const { return entries_.Size(); }
   EntryRecordView Entry(std::uint32_t i) const { return EntryRecordView(entries_.Data() + offsets_.Data()[i]); }
-
-  // Defined with the intermediate dictionary file (dict/IntermediateFile.cpp).
-  int ReadSortedEntries(platform::IFileSystem& files, const std::string& rtfPath, CSortedEntries& sorted,
-                        IntermediateFileStats* stats = nullptr, const TwoPartReadOptions* twoParts = nullptr,
-                        CHelperThread* helper = nullptr);
-  int WriteIntermediateFile(platform::IFileSystem& files, const std::string& rtfPath,
-                            const std::string& intermediatePath, IntermediateFileStats* stats = nullptr,
-                            const TwoPartReadOptions* twoParts = nullptr);
 
   // The virtual operations this reader replaces.
   void ProcessStroke() override;

@@ -49,7 +49,7 @@ inline bool BeginsWith(const std::uint8_t* p, std::string_view form) {
 }
 
 // What follows the '{' of an entry's steno group: {\*\cxs STKPW}.
-inline constexpr std::string_view kEntryOpening = "\\*\\cxs ";
+inline constexpr std::string_view kEntryOpeningAfterBrace = rtfwords::kEntryOpening.substr(1);
 
 }  // namespace rtfparse
 
@@ -159,12 +159,12 @@ int CRtfReader::ParseText(Reader& self, const std::uint8_t* p) {
           }
         }
         self.BeginGroup();
-        if (rtfparse::BeginsWith(p, rtfparse::kEntryOpening)) {
+        if (rtfparse::BeginsWith(p, rtfparse::kEntryOpeningAfterBrace)) {
           // Every entry of a dictionary opens so. Taken in one step with what its bytes do one by
           // one: \* sets the skip flag, \cxs is handled as a word without a parameter (its place
           // in the list is known). None of them emits a byte or touches a pending \' escape, and
           // the checks after each byte below cannot find anything new before the word is handled.
-          p += rtfparse::kEntryOpening.size();
+          p += rtfparse::kEntryOpeningAfterBrace.size();
           Current().skip = 1;
           parameterBits_ = 0;
           parameterNegative_ = false;

@@ -19,6 +19,83 @@ using rtfwords::RtfWordIndex;
 std::uint8_t LowByte(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) & 0xFF); }
 std::uint8_t QuotientByte(std::int32_t v) { return LowByte(v / 256); }
 
+using Operand = WordEmission::Operand;
+using namespace emit;
+
+// The words that only emit code. The byte after the code is the format's number for the command
+// the word names.
+constexpr auto kRtfWordEmissions = EmissionTable<rtfwords::kRtfWordCount>({
+    {RtfWordIndex("caps"), Attribute(8, Operand::kOnUnlessZero)},
+    {RtfWordIndex("qc"), Paragraph(kCentredParagraphCode, 0)},
+    {RtfWordIndex("tab"), Byte(code::kTab)},
+    {RtfWordIndex("line"), Byte(code::kLine)},
+    {RtfWordIndex("page"), Byte(code::kPage)},
+    {RtfWordIndex("pagebb"), Byte(code::kPage)},
+    {RtfWordIndex("sbkpage"), Byte(code::kPage)},
+    {RtfWordIndex("lquote"), Byte('\'')},
+    {RtfWordIndex("rquote"), Byte('\'')},
+    {RtfWordIndex("ldblquote"), Byte('"')},
+    {RtfWordIndex("rdblquote"), Byte('"')},
+    {RtfWordIndex("_"), Byte('-')},
+    {RtfWordIndex("~"), Byte(code::kHardSpace)},
+});
+
+constexpr auto kCreWordEmissions = EmissionTable<rtfwords::kCreWordCount>({
+    {CreWordIndex("cxdouble"), Attribute(9 | code::kOffBit)},
+    {CreWordIndex("cxsingle"), Attribute(9)},
+    {CreWordIndex("cxfc"), Attribute(14)},
+    {CreWordIndex("cxfl"), Attribute(14 | code::kOffBit)},
+    {CreWordIndex("cxlinenum"), Attribute(10, Operand::kOnWhenNonZero)},
+    {CreWordIndex("cxzqlinenum"), Attribute(10, Operand::kOnWhenNonZero)},
+    {CreWordIndex("cxzqredact"), Attribute(11, Operand::kOnWhenNonZero)},
+    {CreWordIndex("cxdstroke"), Command(12)},
+    {CreWordIndex("cxfing"), Command(code::kSpeakerCommand)},
+    {CreWordIndex("cxzqrelright"), Byte(code::kRelativeRight)},
+
+    {CreWordIndex("cxzqcaptionclear"), Caption(0)},
+    {CreWordIndex("cxzqcaptionpass"), Caption(1)},
+    {CreWordIndex("cxzqcaptionblock"), Caption(2)},
+    {CreWordIndex("cxzqcaptioneoc"), Caption(3)},
+    {CreWordIndex("cxzqcaptionflush"), Caption(5)},
+    {CreWordIndex("cxzqcaptionflash"), Caption(7)},
+    {CreWordIndex("cxzqcaptionmusicalnote"), Caption(8)},
+    {CreWordIndex("cxzqcaptiontransparentspace"), Caption(9)},
+    {CreWordIndex("cxzqcaptionstoryslugon"), Caption(10)},
+    {CreWordIndex("cxzqcaptionstoryslugoff"), Caption(11)},
+    {CreWordIndex("cxzqcaptionskipline"), Caption(13)},
+    {CreWordIndex("cxzqcaptionkeepcasenext"), Caption(16)},
+    {CreWordIndex("cxzqcaptionkeepcaseoff"), Caption(17)},
+    {CreWordIndex("cxzqcaptionkeepcaseon"), Caption(18)},
+    {CreWordIndex("cxzqcaptionwarningon"), Caption(23)},
+    {CreWordIndex("cxzqcaptionwarningoff"), Caption(24)},
+    {CreWordIndex("cxzqcaptionchars"), Caption(128, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptioncolumn"), Caption(129, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptionbaseline"), Caption(130, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptionrolluprows"), Caption(131, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptioncolor"), Caption(132, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptionnik"), Caption(133, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptionsendline"), Caption(135, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptioncapmode"), Caption(136, Operand::kLowByte)},
+    {CreWordIndex("cxzqcaptionposition"), Caption(144, Operand::kLowAndQuotient)},
+    {CreWordIndex("cxzqcaptionscatter"), Caption(145, Operand::kLowAndQuotient)},
+
+    {CreWordIndex("cxzqtape"), ValueCommand(1)},
+    {CreWordIndex("cxzqpauset"), ValueCommand(2)},
+    {CreWordIndex("cxzqresett"), ValueCommand(3)},
+    {CreWordIndex("cxzqresumet"), ValueCommand(4)},
+    {CreWordIndex("cxzqsett"), ValueCommand(5)},
+    {CreWordIndex("cxzqorphan"), ValueCommand(6, Operand::kAtLeastTwo)},
+    {CreWordIndex("cxzqindex"), ValueCommand(10, Operand::kIndexCharacter)},
+    {CreWordIndex("cxzqindexhead"), ValueCommand(12, Operand::kIndexCharacter)},
+    {CreWordIndex("cxzqindexpos"), ValueCommand(13)},
+    {CreWordIndex("cxzqindexsec"), ValueCommand(14)},
+    {CreWordIndex("cxzqindexpage"), ValueCommand(15)},
+    {CreWordIndex("cxzqindexline"), ValueCommand(16)},
+    {CreWordIndex("cxzqindexseq"), ValueCommand(17)},
+    {CreWordIndex("cxzqindexvol"), ValueCommand(24)},
+    {CreWordIndex("cxzqoops"), ValueCommand(27)},
+});
+
 }  // namespace
 
 void RtfReaderState::ClearDeadState() {
@@ -78,13 +155,6 @@ void CRtfReader::RebuildOutlineLetters() {
 }
 
 int CRtfReader::Parse(const std::uint8_t* text) { return ParseText(*this, text); }
-
-int CRtfReader::DispatchWord() { return DispatchWordOf(*this); }
-
-int CRtfReader::FindCreWord() {
-  const int index = rtfwords::FindCreWord(Word());
-  return index >= 0 ? HandleCreWord(index) : -1;
-}
 
 std::uint8_t CRtfReader::StyleTypeLetter(int style) const {
   return style >= 0 && style < kStyleCount ? styles_[static_cast<std::size_t>(style)].typeLetter : 0;
@@ -187,6 +257,7 @@ void CRtfReader::ToggleAttribute(std::uint32_t flag, std::uint8_t onCode) {
 }
 
 int CRtfReader::HandleRtfWord(int index) {
+  if (EmitFixedCode(kRtfWordEmissions[static_cast<std::size_t>(index)])) return 0;
   RtfGroupRecord& group = Current();
   switch (index) {
     case RtfWordIndex("ansi"):
@@ -227,7 +298,6 @@ int CRtfReader::HandleRtfWord(int index) {
         Current().attributes &= ~rtfattr::kSubscript;
       }
       break;
-    case RtfWordIndex("caps"): Emit({18, static_cast<std::uint8_t>(ToggleOn() ? 8 : 136)}); break;
     case RtfWordIndex("deleted"): group.attributes |= rtfattr::kDeleted; break;
     case RtfWordIndex("plain"): {
       static constexpr struct {
@@ -250,18 +320,6 @@ int CRtfReader::HandleRtfWord(int index) {
         Emit({17, 7, LowByte(points), QuotientByte(points), 0, 0});
       }
       break;
-    case RtfWordIndex("qc"): Emit({22, kCentredParagraphCode, 0}); break;
-    case RtfWordIndex("tab"): Emit({9}); break;
-    case RtfWordIndex("line"): Emit({10}); break;
-    case RtfWordIndex("page"):
-    case RtfWordIndex("pagebb"):
-    case RtfWordIndex("sbkpage"): Emit({12}); break;
-    case RtfWordIndex("lquote"):
-    case RtfWordIndex("rquote"): Emit({'\''}); break;
-    case RtfWordIndex("ldblquote"):
-    case RtfWordIndex("rdblquote"): Emit({'"'}); break;
-    case RtfWordIndex("_"): Emit({'-'}); break;
-    case RtfWordIndex("~"): Emit({code::kHardSpace}); break;
     case RtfWordIndex("fonttbl"): group.destination = rtfdest::kFontTable; break;
     case RtfWordIndex("colortbl"): group.destination = rtfdest::kColorTable; break;
     case RtfWordIndex("stylesheet"):
@@ -290,6 +348,7 @@ int CRtfReader::HandleRtfWord(int index) {
 }
 
 int CRtfReader::HandleCreWord(int index) {
+  if (EmitFixedCode(kCreWordEmissions[static_cast<std::size_t>(index)])) return 0;
   RtfGroupRecord& group = Current();
   const std::int32_t p = Parameter();
   const std::uint8_t pByte = LowByte(p);
@@ -305,8 +364,6 @@ int CRtfReader::HandleCreWord(int index) {
       conflictLength_ = 0;
       group.attributes &= ~rtfattr::kChoice;
       break;
-    case CreWordIndex("cxdouble"): Emit({18, 137}); break;
-    case CreWordIndex("cxdstroke"): Emit({16, 12}); break;
     case CreWordIndex("cxe"):
     case CreWordIndex("cxt"):
       group.destination = index == CreWordIndex("cxt") ? rtfdest::kTimeCode : rtfdest::kTimeCodeEnd;
@@ -314,78 +371,26 @@ int CRtfReader::HandleCreWord(int index) {
       timeCode_ = RtfTimeCode{};
       timeCodeField_ = 0;
       break;
-    case CreWordIndex("cxfc"): Emit({18, 14}); break;
-    case CreWordIndex("cxfing"): Emit({16, 2}); break;
-    case CreWordIndex("cxfl"): Emit({18, 142}); break;
     case CreWordIndex("cxgbltable"):
     case CreWordIndex("cxpntable"): group.destination = rtfdest::kDropped; break;
-    case CreWordIndex("cxlinenum"):
-    case CreWordIndex("cxzqlinenum"): Emit({18, static_cast<std::uint8_t>(p != 0 ? 10 : 138)}); break;
     case CreWordIndex("cxzqbench"):
       if (p != 0) {
-        Emit({18, 7});
+        Emit({code::kAttribute, 7});
         Current().attributes |= rtfattr::kBench;
       } else {
-        Emit({18, 135});
+        Emit({code::kAttribute, 7 | code::kOffBit});
         Current().attributes &= ~rtfattr::kBench;
       }
       break;
-    case CreWordIndex("cxzqcaptionbaseline"): Emit({26, 130, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptionblock"): Emit({26, 2, 0, 0}); break;
-    case CreWordIndex("cxzqcaptioncapmode"): Emit({26, 136, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptionchars"): Emit({26, 128, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptionclear"): Emit({26, 0, 0, 0}); break;
-    case CreWordIndex("cxzqcaptioncolor"): Emit({26, 132, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptioncolumn"): Emit({26, 129, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptioneoc"): Emit({26, 3, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionflash"): Emit({26, 7, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionflush"): Emit({26, 5, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionkeepcasenext"): Emit({26, 16, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionkeepcaseoff"): Emit({26, 17, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionkeepcaseon"): Emit({26, 18, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionmusicalnote"): Emit({26, 8, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionnik"): Emit({26, 133, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptionpass"): Emit({26, 1, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionposition"): Emit({26, 144, pByte, QuotientByte(p)}); break;
-    case CreWordIndex("cxzqcaptionrolluprows"): Emit({26, 131, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptionscatter"): Emit({26, 145, pByte, QuotientByte(p)}); break;
-    case CreWordIndex("cxzqcaptionsendline"): Emit({26, 135, pByte, 0}); break;
-    case CreWordIndex("cxzqcaptionskipline"): Emit({26, 13, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionstoryslugoff"): Emit({26, 11, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionstoryslugon"): Emit({26, 10, 0, 0}); break;
-    case CreWordIndex("cxzqcaptiontransparentspace"): Emit({26, 9, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionwarningoff"): Emit({26, 24, 0, 0}); break;
-    case CreWordIndex("cxzqcaptionwarningon"): Emit({26, 23, 0, 0}); break;
     case CreWordIndex("cxzqfield"): group.destination = rtfdest::kField; break;
-    case CreWordIndex("cxzqindex"):
-      Emit({17, static_cast<std::uint8_t>((p & 0x80) != 0 ? 138 : 10), IndexCharacter(p), 0, 0, 0});
-      break;
-    case CreWordIndex("cxzqindexhead"):
-      Emit({17, static_cast<std::uint8_t>((p & 0x80) != 0 ? 140 : 12), IndexCharacter(p), 0, 0, 0});
-      break;
-    case CreWordIndex("cxzqindexline"): Emit({17, 16, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqindexpage"): Emit({17, 15, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqindexpos"): Emit({17, 13, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqindexsec"): Emit({17, 14, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqindexseq"): Emit({17, 17, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqindexvol"): Emit({17, 24, 0, 0, 0, 0}); break;
     case CreWordIndex("cxzqnosub"):
-      Emit({18, 133});
+      Emit({code::kAttribute, 5 | code::kOffBit});
       Current().attributes &= ~rtfattr::kSubscript;
       break;
     case CreWordIndex("cxzqnosuper"):
-      Emit({18, 132});
+      Emit({code::kAttribute, 4 | code::kOffBit});
       Current().attributes &= ~rtfattr::kSuperscript;
       break;
-    case CreWordIndex("cxzqoops"): Emit({17, 27, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqorphan"): Emit({17, 6, LowByte(p > 2 ? p : 2), 0, 0, 0}); break;
-    case CreWordIndex("cxzqpauset"): Emit({17, 2, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqredact"): Emit({18, static_cast<std::uint8_t>(p != 0 ? 11 : 139)}); break;
-    case CreWordIndex("cxzqrelright"): Emit({code::kRelativeRight}); break;
-    case CreWordIndex("cxzqresett"): Emit({17, 3, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqresumet"): Emit({17, 4, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqsett"): Emit({17, 5, 0, 0, 0, 0}); break;
-    case CreWordIndex("cxzqtape"): Emit({17, 1, 0, 0, 0, 0}); break;
     case CreWordIndex("cxzqstenoleft"):
       steno_.Layout().leftBank = pByte;
       strokeParserStale_ = true;
@@ -403,16 +408,7 @@ int CRtfReader::HandleCreWord(int index) {
       break;
     case CreWordIndex("cxzqstnormal"): stenoShifted_ = false; break;
     case CreWordIndex("cxzqstshifted"): stenoShifted_ = true; break;
-    case CreWordIndex("cxzquserdef"): {
-      // Only right after a paragraph of the default style: the user style number goes into it.
-      const std::size_t n = work_.Size();
-      std::uint8_t* w = work_.Data();
-      if (n >= 3 && w[n - 3] == 22 && w[n - 2] == kDefaultParagraphCode && w[n - 1] == 0) {
-        w[n - 1] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(p) - 1u) & 0xFF);
-      }
-      break;
-    }
-    case CreWordIndex("cxsingle"): Emit({18, 9}); break;
+    case CreWordIndex("cxzquserdef"): ApplyUserStyle(0); break;
     case CreWordIndex("cxsystem"):
       group.destination = rtfdest::kCatSystem;
       group.skip = 0;
@@ -420,6 +416,29 @@ int CRtfReader::HandleCreWord(int index) {
     default: return -1;
   }
   return 0;
+}
+
+std::uint8_t* CRtfReader::TrailingParagraphCode(std::size_t translationStart) {
+  const std::size_t n = work_.Size();
+  if (n < translationStart + 3) return nullptr;
+  std::uint8_t* paragraph = work_.Data() + (n - 3);
+  return paragraph[0] == code::kParagraph && paragraph[2] == 0 ? paragraph : nullptr;
+}
+
+void CRtfReader::ApplyUserStyle(std::size_t translationStart) {
+  // Only right after a paragraph of the default style: the user style number goes into it.
+  if (std::uint8_t* paragraph = TrailingParagraphCode(translationStart);
+      paragraph != nullptr && paragraph[1] == kDefaultParagraphCode) {
+    paragraph[2] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(parameter_) - 1u) & 0xFF);
+  }
+}
+
+bool CRtfReader::EmitFixedCode(const WordEmission& emission) {
+  if (emission.length == 0) return false;
+  std::array<std::uint8_t, 6> bytes;
+  const std::size_t n = emission.Bytes(parameter_, hasParameter_, bytes);
+  for (std::size_t i = 0; i < n; ++i) PutChar(bytes[i]);
+  return true;
 }
 
 void CRtfReader::ResetState() {

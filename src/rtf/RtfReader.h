@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "rtf/CatSystem.h"
+#include "rtf/WordEmissions.h"
 #include "support/GrowableArray.h"
 #include "steno/StenoKeys.h"
 #include "steno/StrokeParser.h"
@@ -187,7 +188,7 @@ class CRtfReader : private RtfReaderState {
   // negative result (kOutOfMemory) when the parse had to stop.
   int Parse(const std::uint8_t* text);
 
-  // Virtual operations, in slot order.
+  // The operations a derived reader replaces.
   virtual void ProcessStroke() = 0;            // a steno stroke's text is complete
   virtual void PutChar(int c);                 // one output byte (low 8 bits)
   virtual void EndGroup();                     // closes the current group
@@ -197,10 +198,6 @@ class CRtfReader : private RtfReaderState {
   virtual void ResetState();                   // back to the initial parse state
   virtual int FlushOutput() = 0;               // the work buffer grew past kFlushThreshold
 
-  // The word in the word buffer is complete: looks it up and hands it to its handler.
-  int DispatchWord();
-  // Looks the word buffer up in the RTF/CRE list: HandleCreWord's result, or -1 when absent.
-  int FindCreWord();
 
   // Observers (also used by the tests and the `entries` command).
   std::size_t WorkLength() const { return work_.Size(); }
@@ -249,6 +246,14 @@ class CRtfReader : private RtfReaderState {
   void Emit(std::initializer_list<std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) PutChar(b);
   }
+  // Emits the code of a word that only emits, with the word's parameter; false when `emission`
+  // is none (the word is left to the handler's switch).
+  bool EmitFixedCode(const WordEmission& emission);
+  // The paragraph code (22 s 0) that ends the work buffer, or nullptr; bytes before
+  // `translationStart` (key sets that can hold the same values) are not taken for one.
+  std::uint8_t* TrailingParagraphCode(std::size_t translationStart);
+  // \cxzquserdef, with the translation from `translationStart` in the work buffer.
+  void ApplyUserStyle(std::size_t translationStart);
 
   // Appends to the work buffer; running out of memory ends the parse.
   void AppendWork(std::uint8_t c) {

@@ -2,42 +2,15 @@
 // Conversions of the translation code that are more than a fixed byte sequence: the suffix
 // conversion, the index character, the CSI commands and the output of a conflict.
 //
-// Translation code in brief (first byte fixes the item's length): 32-255 text (Windows-1252);
-// 1 hard space; 2 begins an alternative or conflict choice; 3 ends the group; 4 attach; 9 tab;
-// 10 line; 12 page; 15 relative right; 16 s; 17 s v0 v1 v2 v3; 18 s (attribute, s + 128 switches
-// off); 21 t N(u32) N bytes (block); 22 s v (paragraph); 23 s (single-choice conflict bracket,
-// 9 opens, 137 closes); 26 s a b (caption command).
+// The named codes and item lengths are in steno/TranslationCode.h.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "steno/TranslationCode.h"
+
 namespace lexaport {
-
-namespace code {
-inline constexpr std::uint8_t kHardSpace = 1;
-inline constexpr std::uint8_t kAlternative = 2;
-inline constexpr std::uint8_t kGroupEnd = 3;
-inline constexpr std::uint8_t kAttach = 4;
-inline constexpr std::uint8_t kTab = 9;
-inline constexpr std::uint8_t kLine = 10;
-inline constexpr std::uint8_t kPage = 12;
-inline constexpr std::uint8_t kRelativeRight = 15;
-inline constexpr std::uint8_t kCommand = 16;
-inline constexpr std::uint8_t kValueCommand = 17;
-inline constexpr std::uint8_t kAttribute = 18;
-inline constexpr std::uint8_t kBlock = 21;
-inline constexpr std::uint8_t kParagraph = 22;
-inline constexpr std::uint8_t kSingleChoice = 23;
-inline constexpr std::uint8_t kCaption = 26;
-
-inline constexpr std::uint8_t kSuffixCommand = 129;     // 16 129: what follows is a suffix
-inline constexpr std::uint8_t kPrefixCommand = 1;       // 16 1: \cxzqpre
-inline constexpr std::uint8_t kSpeakerCommand = 2;      // 16 2: a speaker mark
-inline constexpr std::uint8_t kHeaderBlock = 2;         // 21 2: header code block
-inline constexpr std::uint8_t kSingleChoiceOpen = 9;    // 23 9
-inline constexpr std::uint8_t kSingleChoiceClose = 137; // 23 137
-}  // namespace code
 
 // True when `word` is one of the 556 suffix words (exact, byte-wise).
 bool IsSuffixWord(std::string_view word);

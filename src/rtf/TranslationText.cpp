@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "steno/TranslationCode.h"
 #include "support/ByteOrder.h"
 
 namespace lexaport {
@@ -113,21 +114,6 @@ void AppendParagraph(std::string& out, std::uint8_t s, std::uint8_t v) {
   out += '}';
 }
 
-// Length of the item that starts with `first`, given the bytes available; 0 for a block whose
-// length field is not complete.
-std::size_t ItemLength(const std::uint8_t* p, std::size_t available) {
-  switch (p[0]) {
-    case 16:
-    case 18:
-    case 23: return 2;
-    case 17: return 6;
-    case 22: return 3;
-    case 26: return 4;
-    case 21: return available >= 6 ? 6 + static_cast<std::size_t>(LoadU32(p + 2)) : 6;
-    default: return 1;
-  }
-}
-
 }  // namespace
 
 void AppendTranslationText(std::string& out, const std::uint8_t* code, std::size_t length) {
@@ -147,12 +133,12 @@ void AppendTranslationText(std::string& out, const std::uint8_t* code, std::size
     const std::uint8_t* p = code + i;
     const std::size_t available = limit - i;
     const std::uint8_t b = p[0];
-    if (b >= 32) {
+    if (b >= code::kFirstText) {
       AppendText(out, b);
       ++i;
       continue;
     }
-    const std::size_t itemLength = ItemLength(p, available);
+    const std::uint64_t itemLength = ItemLength(p, available);
     if (itemLength > available) {
       // Cut short: show what is there byte by byte.
       for (std::size_t k = 0; k < available; ++k) AppendEscaped(out, p[k]);
@@ -160,39 +146,39 @@ void AppendTranslationText(std::string& out, const std::uint8_t* code, std::size
       continue;
     }
     switch (b) {
-      case 1: out += "{hardspace}"; break;
-      case 2: out += "{alt}"; break;
-      case 3: out += "{end}"; break;
-      case 4: out += "{attach}"; break;
-      case 9: out += "{tab}"; break;
-      case 10: out += "{line}"; break;
-      case 12: out += "{page}"; break;
-      case 15: out += "{relright}"; break;
-      case 16: out += "{cmd 16 " + std::to_string(p[1]) + "}"; break;
-      case 17: out += "{cmd 17 " + std::to_string(p[1]) + " " + std::to_string(LoadU32(p + 2)) + "}"; break;
-      case 18: AppendAttribute(out, p[1]); break;
-      case 21:
-        if (p[1] == 2 && itemLength > 6) {
+      case code::kHardSpace: out += "{hardspace}"; break;
+      case code::kAlternative: out += "{alt}"; break;
+      case code::kGroupEnd: out += "{end}"; break;
+      case code::kAttach: out += "{attach}"; break;
+      case code::kTab: out += "{tab}"; break;
+      case code::kLine: out += "{line}"; break;
+      case code::kPage: out += "{page}"; break;
+      case code::kRelativeRight: out += "{relright}"; break;
+      case code::kCommand: out += "{cmd 16 " + std::to_string(p[1]) + "}"; break;
+      case code::kValueCommand: out += "{cmd 17 " + std::to_string(p[1]) + " " + std::to_string(LoadU32(p + 2)) + "}"; break;
+      case code::kAttribute: AppendAttribute(out, p[1]); break;
+      case code::kBlock:
+        if (p[1] == code::kHeaderBlock && itemLength > code::kBlockHeadSize) {
           out += "{header " + std::to_string(p[6]) + "}";
           blocks.push_back({i + itemLength, true});
           i += 7;
         } else {
           out += "{block " + std::to_string(p[1]) + "}";
           blocks.push_back({i + itemLength, false});
-          i += 6;
+          i += code::kBlockHeadSize;
         }
         continue;
-      case 22: AppendParagraph(out, p[1], p[2]); break;
-      case 23:
-        if (p[1] == 9) {
+      case code::kParagraph: AppendParagraph(out, p[1], p[2]); break;
+      case code::kSingleChoice:
+        if (p[1] == code::kSingleChoiceOpen) {
           out += "{conflict}";
-        } else if (p[1] == 137) {
+        } else if (p[1] == code::kSingleChoiceClose) {
           out += "{/conflict}";
         } else {
           out += "{cmd 23 " + std::to_string(p[1]) + "}";
         }
         break;
-      case 26:
+      case code::kCaption:
         out += "{caption " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]) + "}";
         break;
       default: AppendEscaped(out, b); break;

@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "rtf/ControlWords.h"
+
 namespace lexaport {
 namespace {
 
-// What every entry of a dictionary opens with (the byte loop takes it in one step).
-constexpr std::string_view kEntryOpening = "{\\*\\cxs ";
+using rtfwords::kEntryOpening;
 
 std::size_t FindEntryOpening(const std::uint8_t* text, std::size_t length, std::size_t from) {
   const std::string_view all(reinterpret_cast<const char*>(text), length);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "steno/TranslationCode.h"
 #include "support/CharClass.h"
 #include "support/CopyFewBytes.h"
 
@@ -134,55 +135,49 @@ std::uint16_t ComputeEntryFlags(const std::uint8_t* record) {
       continue;
     }
 
-    if (c != 2 && c != 3) flags |= entryflag::kControlCode;
+    if (c != code::kAlternative && c != code::kGroupEnd) flags |= entryflag::kControlCode;
     switch (c) {
-      case 1:
-      case 9:
-      case 10:
-      case 12:
+      case code::kHardSpace:
+      case code::kTab:
+      case code::kLine:
+      case code::kPage:
         separator();
         break;
-      case 2:
-      case 3:
+      case code::kAlternative:
+      case code::kGroupEnd:
         flags |= entryflag::kAlternatives;
         break;
-      case 4:
+      case code::kAttach:
         // Attach joins what follows to the previous word: it does not start a new one.
         wordEnded = false;
         break;
-      case 16:
-      case 18:
-        i += 1;
-        break;
-      case 17:
-        i += 5;
-        break;
-      case 21: {
+      case code::kBlock: {
+        // Only a header block and a mergeable block are passed over whole; the bytes after the
+        // code of any other are read as translation code.
         if (i >= length) break;
         const std::uint8_t subtype = t[i];
-        if (subtype != 2 && subtype != 7) break;
-        flags |= subtype == 2 ? entryflag::kHeaderBlock : entryflag::kBlockType7;
+        if (subtype != code::kHeaderBlock && subtype != code::kMergeableBlock) break;
+        flags |= subtype == code::kHeaderBlock ? entryflag::kHeaderBlock : entryflag::kBlockType7;
         // The block is opaque: its content is data for the writer, not text.
-        if (length - i < 5) {
+        constexpr std::size_t kHeadAfterCode = code::kBlockHeadSize - 1;
+        if (length - i < kHeadAfterCode) {
           i = length;
           break;
         }
         const std::uint32_t blockLength = LoadU32(t + i + 1);
-        i += 5;
+        i += kHeadAfterCode;
         i = blockLength >= length - i ? length : i + blockLength;
         break;
       }
-      case 22:
-        i += 2;
-        break;
-      case 23:
-        if (i < length && (t[i] == 9 || t[i] == 137)) flags |= entryflag::kSingleChoiceConflict;
-        i += 1;
-        break;
-      case 26:
-        i += 3;
+      case code::kSingleChoice:
+        if (i < length && (t[i] == code::kSingleChoiceOpen || t[i] == code::kSingleChoiceClose)) {
+          flags |= entryflag::kSingleChoiceConflict;
+        }
+        i += code::FixedItemLength(c) - 1;
         break;
       default:
+        // The operands of the other codes (they may reach past the end, which ends the walk).
+        i += code::FixedItemLength(c) - 1;
         break;
     }
   }

@@ -34,7 +34,9 @@ inline constexpr std::size_t kStrokeCount = 18;
 inline constexpr std::size_t kTranslationLength = 19;
 inline constexpr std::size_t kStrokes = 21;
 inline constexpr std::size_t kHeaderSize = 21;
-inline constexpr int kMaxStrokes = 255;
+// What a record can hold (its stroke count is one byte); the writer takes fewer
+// (dictfile::kMaxStrokes).
+inline constexpr int kMaxRecordStrokes = 255;
 inline constexpr int kMaxTranslationLength = 65535;
 }  // namespace entry
 

@@ -16,6 +16,19 @@ namespace lexaport {
 inline constexpr std::size_t kKeySetSize = 4;
 using KeySet = std::array<std::uint8_t, kKeySetSize>;
 
+// A key set as a number: its bytes big-endian, so that key position j is bit 31 - j and numbers
+// compare as the byte strings do. (Not a binary layout of a file: the bytes are in key order.)
+inline std::uint32_t LoadKeySet(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+inline void StoreKeySet(std::uint32_t keys, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(keys >> 24);
+  out[1] = static_cast<std::uint8_t>(keys >> 16);
+  out[2] = static_cast<std::uint8_t>(keys >> 8);
+  out[3] = static_cast<std::uint8_t>(keys);
+}
+
 // StrokeToText writes at most this many characters plus a terminating zero. A numbered layout
 // needs at most 28 ('/', '#', '-' and 25 keys); a layout defined in a dictionary file may have up
 // to 31 letters.

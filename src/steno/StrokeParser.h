@@ -140,12 +140,7 @@ class CStrokeParser {
   bool ParseAny(std::string_view text, KeySet& out) const;
   // '!' is a key of its own: it never combines with other keys.
   bool ExclamationAlone(std::uint32_t keys) const { return (keys & exclamationBit_) == 0 || keys == exclamationBit_; }
-  static void StoreKeys(std::uint32_t keys, KeySet& out) {
-    out[0] = static_cast<std::uint8_t>(keys >> 24);
-    out[1] = static_cast<std::uint8_t>(keys >> 16);
-    out[2] = static_cast<std::uint8_t>(keys >> 8);
-    out[3] = static_cast<std::uint8_t>(keys);
-  }
+  static void StoreKeys(std::uint32_t keys, KeySet& out) { StoreKeySet(keys, out.data()); }
 
   // Per byte, for reading with the key letters and with the number-bar letters: bit 31 - p set
   // when letter p of the field is this byte (upper-cased as ParseStroke does), and above those

@@ -30,7 +30,6 @@ inline PathContext NativePathContext(platform::IFileSystem& files) {
 class CFilePath {
  public:
   explicit CFilePath(PathContext context, const char* text = nullptr);
-  virtual ~CFilePath() = default;
 
   // Stores the absolute form of `text` (relative texts are taken from the current directory,
   // null and "" give the current directory with a trailing separator), without surrounding

@@ -1,5 +1,7 @@
 #include "support/HelperThread.h"
 
+#include <cassert>
+
 #include <chrono>
 #include <system_error>
 
@@ -63,6 +65,7 @@ void CHelperThread::Main() {
 }
 
 void CHelperThread::Run(std::function<void()> work) {
+  assert(Available() && state_.load() == kIdle);
   work_ = std::move(work);
   SetState(kWorking);
 }

@@ -43,8 +43,8 @@ class DictionaryConversionTest : public ::testing::Test {
 
 TEST_F(DictionaryConversionTest, WritesBothFilesAndCountsWhatHappened) {
   const DictionaryConversion c = Convert();
-  ASSERT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted);
-  EXPECT_EQ(c.createResult, createresult::kWritten);
+  ASSERT_EQ(c.outcome.kind, ConversionOutcome::Kind::kConverted);
+  EXPECT_EQ(c.outcome.buildResult, CreateResult::kWritten);
   EXPECT_EQ(c.writerPath, kWriter);
   EXPECT_FALSE(c.rebuiltAligned);
   EXPECT_EQ(c.intermediate.entriesRead, 4u);  // the lower-case outline is never an entry
@@ -66,13 +66,13 @@ TEST_F(DictionaryConversionTest, RebuildsAlignedOnlyAboveTheThreshold) {
 
   DictionaryConversion kept =
       Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize, .alignedGuess = kTwoSteps});
-  ASSERT_EQ(kept.outcome, DictionaryConversion::Outcome::kConverted);
+  ASSERT_EQ(kept.outcome.kind, ConversionOutcome::Kind::kConverted);
   EXPECT_FALSE(kept.rebuiltAligned);
   EXPECT_FALSE(WriterDictionary(Writer().data(), Writer().size()).Aligned());
 
   DictionaryConversion rebuilt =
       Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize - 1, .alignedGuess = kTwoSteps});
-  ASSERT_EQ(rebuilt.outcome, DictionaryConversion::Outcome::kConverted);
+  ASSERT_EQ(rebuilt.outcome.kind, ConversionOutcome::Kind::kConverted);
   EXPECT_TRUE(rebuilt.rebuiltAligned);
   EXPECT_TRUE(rebuilt.aligned);
   EXPECT_EQ(rebuilt.byteModeSize, byteModeSize);
@@ -101,7 +101,7 @@ TEST_F(DictionaryConversionTest, AnAlignedBuildAtOnceEndsAsTheTwoStepWayDoes) {
 
     const DictionaryConversion atOnce =
         Convert({.alignedRebuildThreshold = threshold, .alignedGuess = AlignedGuess::kAlways});
-    ASSERT_EQ(atOnce.outcome, DictionaryConversion::Outcome::kConverted);
+    ASSERT_EQ(atOnce.outcome.kind, ConversionOutcome::Kind::kConverted);
     EXPECT_EQ(Writer(), expected);
     EXPECT_EQ(atOnce.aligned, twoSteps.aligned);
     EXPECT_EQ(atOnce.alignedAtOnce, twoSteps.rebuiltAligned);
@@ -134,7 +134,7 @@ TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) 
       for (const AlignedGuess guess : {AlignedGuess::kNever, AlignedGuess::kWhenLikely}) {
         const DictionaryConversion c = Convert(
             {.alignedRebuildThreshold = aligned ? 0 : dictfile::kAlignedRebuildThreshold, .alignedGuess = guess});
-        ASSERT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted);
+        ASSERT_EQ(c.outcome.kind, ConversionOutcome::Kind::kConverted);
         ASSERT_EQ(c.aligned, aligned);
         ASSERT_EQ(c.rebuiltAligned, aligned && guess == AlignedGuess::kNever);
         ASSERT_EQ(c.alignedAtOnce, aligned && guess == AlignedGuess::kWhenLikely);
@@ -144,7 +144,7 @@ TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) 
         const std::vector<std::uint8_t> converted = Writer();
         CTranDictCreate builder(files, clock);
         std::string writerPath;
-        ASSERT_EQ(builder.CreateDictionary(kIntermediate, writerPath, true, false, aligned), createresult::kWritten);
+        ASSERT_EQ(builder.CreateDictionary(kIntermediate, writerPath, true, false, aligned), CreateResult::kWritten);
         EXPECT_EQ(Writer(), converted) << "large " << large << ", aligned " << aligned << ", at once "
                                        << c.alignedAtOnce;
         EXPECT_EQ(builder.ByteModeLength(), c.byteModeSize);
@@ -181,49 +181,56 @@ TEST_F(DictionaryConversionTest, AFailedAlignedBuildAtOnceIsFollowedByTheByteMod
   const DictionaryConversion c = ConvertDictionary(
       failing, clock, kRtf, kIntermediate,
       {.alignedRebuildThreshold = twoSteps.writerFileSize, .alignedGuess = ConversionOptions::AlignedGuess::kAlways});
-  ASSERT_EQ(c.outcome, DictionaryConversion::Outcome::kConverted);
+  ASSERT_EQ(c.outcome.kind, ConversionOutcome::Kind::kConverted);
   EXPECT_FALSE(c.aligned);
   EXPECT_EQ(Writer(), expected);
 }
 
-// A file error on either side of the conversion reaches the caller, from the thread it happened
-// on. Where the intermediate file fails, no writer file is left (here its own writes fail too);
-// where the writer file fails, the intermediate file is whole.
-TEST_F(DictionaryConversionTest, AFileErrorOnEitherSideReachesTheCaller) {
+// A file error on either side of the conversion is the outcome, from the thread it happened on.
+// Where the intermediate file fails, no writer file is left (here its own writes fail too); where
+// the writer file fails, the intermediate file is whole.
+TEST_F(DictionaryConversionTest, AFileErrorOnEitherSideIsTheOutcome) {
   const std::uint64_t intermediateSize = Convert().intermediate.fileSize;
   files.Remove(kWriter);
   // The intermediate file's 640 bytes before its records, and no more.
   files.FailWritesAfter(640);
-  try {
-    Convert();
-    ADD_FAILURE() << "no error";
-  } catch (const platform::FileError& error) {
-    EXPECT_EQ(error.Path(), kIntermediate);
-  }
+  DictionaryConversion c = Convert();
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kFileError);
+  EXPECT_EQ(c.outcome.path, kIntermediate);
+  EXPECT_EQ(c.outcome.access, ConversionOutcome::Access::kWrite);
+  EXPECT_EQ(ConversionFailureMessage(kRtf, c), std::string("Unable to write ") + kIntermediate +
+                                                   ": injected write failure");
   EXPECT_EQ(files.FindFile(kWriter), nullptr);
 
   // The whole intermediate file (its info block is written twice), then nothing.
   files.FailWritesAfter(intermediateSize + 128);
-  try {
-    Convert();
-    ADD_FAILURE() << "no error";
-  } catch (const platform::FileError& error) {
-    EXPECT_EQ(error.Path(), kWriter);
-  }
+  c = Convert();
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kFileError);
+  EXPECT_EQ(c.outcome.path, kWriter);
   EXPECT_EQ(files.FindFile(kIntermediate)->size(), intermediateSize);
 }
 
 TEST_F(DictionaryConversionTest, ReportsEachFailureWithItsOwnMessage) {
   files.SetFile(kRtf, "{\\rtf1\\ansi\\cxdict{\\*\\cxs skwrao}only dropped entries}");
   DictionaryConversion c = Convert();
-  EXPECT_EQ(c.outcome, DictionaryConversion::Outcome::kBuildFailed);
-  EXPECT_EQ(c.createResult, createresult::kNoRecords);
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kBuildFailed);
+  EXPECT_EQ(c.outcome.buildResult, CreateResult::kNoRecords);
   EXPECT_EQ(ConversionFailureMessage("d.rtf", c), "Unable to convert d.rtf. No entries found in the RTF/CRE file.");
   EXPECT_EQ(files.FindFile(kIntermediate)->size(), 640u);
 
   files.Remove(kRtf);
   c = Convert();
-  EXPECT_EQ(c.outcome, DictionaryConversion::Outcome::kUnreadable);
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kInputUnreadable);
+
+  // Not being able to create the intermediate file is not taken for an unreadable input.
+  platform::MemoryFileSystem noOutput;
+  noOutput.SetFile(kRtf, "{\\rtf1\\ansi\\cxdict{\\*\\cxs S}is}");
+  noOutput.RefuseCreate(kIntermediate);
+  c = ConvertDictionary(noOutput, clock, kRtf, kIntermediate);
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kOutputNotCreated);
+  EXPECT_EQ(c.outcome.path, kIntermediate);
+  EXPECT_EQ(ConversionFailureMessage("d.rtf", c),
+            "Unable to convert d.rtf. The intermediate dictionary file \"/tmp/d.zqdct\" cannot be created.");
 
   // The writer file cannot be made; the intermediate file is whole all the same.
   files.SetFile(kRtf, "{\\rtf1\\ansi\\cxdict{\\*\\cxs S}is}");
@@ -231,8 +238,8 @@ TEST_F(DictionaryConversionTest, ReportsEachFailureWithItsOwnMessage) {
   refusing.SetFile(kRtf, *files.FindFile(kRtf));
   refusing.RefuseCreate(kWriter);
   c = ConvertDictionary(refusing, clock, kRtf, kIntermediate);
-  EXPECT_EQ(c.outcome, DictionaryConversion::Outcome::kBuildFailed);
-  EXPECT_EQ(c.createResult, createresult::kCannotCreate);
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kBuildFailed);
+  EXPECT_EQ(c.outcome.buildResult, CreateResult::kCannotCreate);
   EXPECT_EQ(refusing.FindFile(kIntermediate)->size(), c.intermediate.fileSize);
   EXPECT_EQ(ConversionFailureMessage("d.rtf", c),
             "Unable to convert d.rtf. The writer dictionary file cannot be created.");
@@ -241,20 +248,20 @@ TEST_F(DictionaryConversionTest, ReportsEachFailureWithItsOwnMessage) {
   files.SetFile(kRtf, "{\\rtf1\\ansi\\cxdict{\\*\\cxs S}is}");
   files.RefuseStatus(kWriter);
   c = Convert();
-  EXPECT_EQ(c.outcome, DictionaryConversion::Outcome::kBuildFailed);
-  EXPECT_EQ(c.createResult, createresult::kStatusUnreadable);
+  EXPECT_EQ(c.outcome.kind, ConversionOutcome::Kind::kBuildFailed);
+  EXPECT_EQ(c.outcome.buildResult, CreateResult::kStatusUnreadable);
 
   DictionaryConversion tooLarge;
-  tooLarge.outcome = DictionaryConversion::Outcome::kBuildFailed;
-  tooLarge.createResult = createresult::kTooLarge;
+  tooLarge.outcome.kind = ConversionOutcome::Kind::kBuildFailed;
+  tooLarge.outcome.buildResult = CreateResult::kTooLarge;
   EXPECT_EQ(ConversionFailureMessage("big.rtf", tooLarge),
             "Unable to convert big.rtf. The dictionary is too large for the writer.");
   // Every result code reads differently.
   std::set<std::string> messages;
   for (int code = 2; code <= 8; ++code) {
     DictionaryConversion failed;
-    failed.outcome = DictionaryConversion::Outcome::kBuildFailed;
-    failed.createResult = code;
+    failed.outcome.kind = ConversionOutcome::Kind::kBuildFailed;
+    failed.outcome.buildResult = static_cast<CreateResult>(code);
     messages.insert(ConversionFailureMessage("x", failed));
   }
   EXPECT_EQ(messages.size(), 7u);

@@ -46,7 +46,7 @@ class WriterCommands : public ::testing::Test {
     intermediate = dir.File("sample.zqdct");
     test::WriteFileBytes(intermediate, test::IntermediateFile(records));
     CTranDictCreate builder(platform::NativeFileSystem(), platform::SystemClock());
-    ASSERT_EQ(builder.CreateDictionary(intermediate, writer, true, false, false), createresult::kWritten);
+    ASSERT_EQ(builder.CreateDictionary(intermediate, writer, true, false, false), CreateResult::kWritten);
   }
 
   test::ProgramRun Lexaport(const std::string& arguments) {

@@ -25,9 +25,13 @@ class ForwardingFileSystem : public platform::IFileSystem {
   std::optional<platform::FileStatus> Status(const std::string& path) override { return inner_.Status(path); }
   bool Exists(const std::string& path) override { return inner_.Exists(path); }
   bool Remove(const std::string& path) override { return inner_.Remove(path); }
+  bool Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
   platform::PathSyntax Syntax() override { return inner_.Syntax(); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string TemporaryDirectory() override { return inner_.TemporaryDirectory(); }
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
 
  protected:
   platform::MemoryFileSystem& Inner() { return inner_; }

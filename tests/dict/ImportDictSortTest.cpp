@@ -91,7 +91,7 @@ TEST(ImportDictSort, AgreesWithAReferenceOrderOnRandomDictionaries) {
                      [](const std::uint8_t* a, const std::uint8_t* b) { return KeyOf(a) > KeyOf(b); });
     for (CHelperThread* sharing : {static_cast<CHelperThread*>(nullptr), &helper}) {
       std::vector<const std::uint8_t*> sorted = test::Pointers(records);
-      CImportDictSort::Sort(sorted.data(), sorted.size(), {}, sharing);
+      importdictsort::Sort(sorted.data(), sorted.size(), {}, sharing);
       ASSERT_EQ(sorted, reference) << "count " << count << (sharing != nullptr ? ", shared" : "");
     }
   }
@@ -132,7 +132,7 @@ TEST(ImportDictSort, AgreesWithAReferenceOrderInReadingOrder) {
         for (CHelperThread* sharing : {static_cast<CHelperThread*>(nullptr), &helper}) {
           std::vector<std::uint8_t> work(workBytes + 1, 0xA5);
           std::vector<const std::uint8_t*> sorted = test::Pointers(records);
-          CImportDictSort::Sort(sorted.data(), sorted.size(), std::span<std::uint8_t>(work.data() + 1, workBytes), sharing);
+          importdictsort::Sort(sorted.data(), sorted.size(), std::span<std::uint8_t>(work.data() + 1, workBytes), sharing);
           ASSERT_EQ(sorted, reference) << "count " << count << ", work area " << workBytes << ", bits " << usedBits
                                        << (sharing != nullptr ? ", shared" : "");
         }
@@ -176,7 +176,7 @@ TEST(ImportDictSort, SortsRecordsFarApart) {
                      [](const std::uint8_t* a, const std::uint8_t* b) { return KeyOf(a) > KeyOf(b); });
     for (CHelperThread* sharing : {static_cast<CHelperThread*>(nullptr), &helper}) {
       std::vector<const std::uint8_t*> sorted = pointers;
-      CImportDictSort::Sort(sorted.data(), sorted.size(), {}, sharing);
+      importdictsort::Sort(sorted.data(), sorted.size(), {}, sharing);
       EXPECT_EQ(sorted, reference) << count << " records" << (sharing != nullptr ? ", shared" : "");
     }
   }
@@ -187,7 +187,7 @@ TEST(ImportDictSort, KeepsTheOrderOfRecordsThatCompareEqual) {
   const std::vector<Bytes> records = {Record(s, test::B("first")), Record(Outline({0xFF000000}), test::B("x")),
                                       Record(s, test::B("second")), Record(s, test::B("third"))};
   std::vector<const std::uint8_t*> sorted = test::Pointers(records);
-  CImportDictSort::Sort(sorted.data(), sorted.size());
+  importdictsort::Sort(sorted.data(), sorted.size());
   EXPECT_EQ(sorted, (std::vector<const std::uint8_t*>{records[1].data(), records[0].data(), records[2].data(),
                                                       records[3].data()}));
 }

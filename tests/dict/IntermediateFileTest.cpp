@@ -35,7 +35,7 @@ struct Written {
 Written Write(const std::vector<Bytes>& records) {
   platform::MemoryFileSystem files;
   std::vector<const std::uint8_t*> pointers = test::Pointers(records);
-  CImportDictSort::Sort(pointers.data(), pointers.size());
+  importdictsort::Sort(pointers.data(), pointers.size());
   Written result;
   {
     auto out = files.CreateForWriting(kPath);

@@ -69,11 +69,11 @@ struct Flags {
 
 class TranDictCreateTest : public ::testing::Test {
  protected:
-  int Build(const Bytes& intermediate, Flags flags = {}) {
+  CreateResult Build(const Bytes& intermediate, Flags flags = {}) {
     files.SetFile(kInput, intermediate, kModified);
     return builder.CreateDictionary(kInput, writerPath, flags.recordNumbers, flags.dates, flags.aligned);
   }
-  int Build(const std::vector<TestRecord>& records, Flags flags = {}) {
+  CreateResult Build(const std::vector<TestRecord>& records, Flags flags = {}) {
     return Build(test::IntermediateFile(records), flags);
   }
   const Bytes& Output() {
@@ -168,7 +168,7 @@ Bytes Tail640(const Bytes& file) { return file.size() < 640 ? Bytes{} : Bytes(fi
 TEST_F(TranDictCreateTest, HeaderAndInfoBlock) {
   const std::vector<TestRecord> records = {Rec(B({0x12, 0x34, 0x56, 0x78}), "the", 1)};
   const Bytes intermediate = test::IntermediateFile(records);
-  ASSERT_EQ(Build(intermediate, {true, true, false}), createresult::kWritten);
+  ASSERT_EQ(Build(intermediate, {true, true, false}), CreateResult::kWritten);
   EXPECT_EQ(writerPath, kOutput);
   const Bytes& out = Output();
   ASSERT_GE(out.size(), 1664u);
@@ -199,13 +199,13 @@ TEST_F(TranDictCreateTest, SingleEntryInEveryMode) {
   for (const Flags flags : {Flags{true, false, false}, Flags{false, false, false}, Flags{true, true, false},
                             Flags{true, false, true}, Flags{false, true, true}}) {
     SCOPED_TRACE(testing::Message() << flags.recordNumbers << flags.dates << flags.aligned);
-    ASSERT_EQ(Build({the}, flags), createresult::kWritten);
+    ASSERT_EQ(Build({the}, flags), CreateResult::kWritten);
     ExpectedTree tree(flags);
     tree.Root(0x12, tree.Bucket(1, {&the}));
     EXPECT_EQ(test::Hex(Tail640(Output())), test::Hex(tree.Bytes640()));
   }
   // Spelled out once: head word 0x8001, r = 3, the last three key bytes, length, number, text.
-  ASSERT_EQ(Build({the}), createresult::kWritten);
+  ASSERT_EQ(Build({the}), CreateResult::kWritten);
   const Bytes& out = Output();
   EXPECT_EQ(test::Hex(&out[640 + 0x12 * 4], 4), "00 80 06 00");
   EXPECT_EQ(test::Hex(Bytes(out.begin() + 1664, out.end())), "01 80 03 34 56 78 03 00 07 00 00 00 74 68 65");
@@ -225,7 +225,7 @@ TEST_F(TranDictCreateTest, LookaheadCutsFiveIntoABucketAndSixIntoAnIndexNode) {
     {
       std::vector<TestRecord> records = {high, run[1], run[2], run[3], run[4], run[5], low};
       for (std::size_t i = 0; i < records.size(); ++i) records[i].number = static_cast<std::uint32_t>(i + 1);
-      ASSERT_EQ(Build(records, flags), createresult::kWritten);
+      ASSERT_EQ(Build(records, flags), CreateResult::kWritten);
       ExpectedTree tree(flags);
       tree.Root(0xF0, tree.Bucket(1, {&records[0]}));
       tree.Root(0xA0, tree.Bucket(1, {&records[1], &records[2], &records[3], &records[4], &records[5]}));
@@ -235,7 +235,7 @@ TEST_F(TranDictCreateTest, LookaheadCutsFiveIntoABucketAndSixIntoAnIndexNode) {
     {
       std::vector<TestRecord> records = {run[0], run[1], run[2], run[3], run[4], run[5], low};
       for (std::size_t i = 0; i < records.size(); ++i) records[i].number = static_cast<std::uint32_t>(i + 1);
-      ASSERT_EQ(Build(records, flags), createresult::kWritten);
+      ASSERT_EQ(Build(records, flags), CreateResult::kWritten);
       ExpectedTree tree(flags);
       std::uint32_t buckets[6];
       for (int i = 0; i < 6; ++i) buckets[i] = tree.Bucket(2, {&records[i]});
@@ -254,7 +254,7 @@ TEST_F(TranDictCreateTest, PrefixEntryIsBucketMateOrTerminalEntry) {
   {
     const std::vector<TestRecord> records = {Rec(test::Cat({s, B({0x10, 0, 0, 0})}), "st", 1), Rec(s, "s", 2),
                                              Rec(B({0x20, 0, 0, 0}), "x", 3)};
-    ASSERT_EQ(Build(records), createresult::kWritten);
+    ASSERT_EQ(Build(records), CreateResult::kWritten);
     ExpectedTree tree({});
     tree.Root(0x30, tree.Bucket(1, {&records[0], &records[1]}));
     tree.Root(0x20, tree.Bucket(1, {&records[2]}));
@@ -267,7 +267,7 @@ TEST_F(TranDictCreateTest, PrefixEntryIsBucketMateOrTerminalEntry) {
     for (int t = 5; t >= 1; --t) records.push_back(Rec(test::Cat({s, B({0x10 * t, 0, 0, 0})}), "long", 0));
     records.push_back(Rec(s, "short", 0));
     for (std::size_t i = 0; i < records.size(); ++i) records[i].number = static_cast<std::uint32_t>(i + 1);
-    ASSERT_EQ(Build(records, flags), createresult::kWritten);
+    ASSERT_EQ(Build(records, flags), CreateResult::kWritten);
     ExpectedTree tree(flags);
     std::uint32_t b[5];
     for (int i = 0; i < 5; ++i) b[i] = tree.Bucket(5, {&records[i]});
@@ -289,7 +289,7 @@ TEST_F(TranDictCreateTest, TerminalEntrySurvivesTheRefillOfItsSlot) {
   records.push_back(Rec(s, "terminal", 0));
   for (int k = 0x2F; k > 0x20; --k) records.push_back(Rec(B({k, 1, 2, 3}), "later", 0));
   for (std::size_t i = 0; i < records.size(); ++i) records[i].number = static_cast<std::uint32_t>(i + 1);
-  ASSERT_EQ(Build(records), createresult::kWritten);
+  ASSERT_EQ(Build(records), CreateResult::kWritten);
   const Bytes& out = Output();
   const WriterDictionary dictionary(out.data(), out.size());
   WriterEntry entry;
@@ -302,7 +302,7 @@ TEST_F(TranDictCreateTest, TerminalEntrySurvivesTheRefillOfItsSlot) {
 
 TEST_F(TranDictCreateTest, AlignedFileHasLengthAndOffsetsInFourByteUnits) {
   const std::vector<TestRecord> records = test::GenerateRecords(500, true, 11);
-  ASSERT_EQ(Build(records, {true, false, true}), createresult::kWritten);
+  ASSERT_EQ(Build(records, {true, false, true}), CreateResult::kWritten);
   const Bytes& out = Output();
   EXPECT_EQ(out.size() % 4, 0u);
   EXPECT_EQ(LoadU32(&out[544]), 1u);
@@ -313,11 +313,11 @@ TEST_F(TranDictCreateTest, AlignedFileHasLengthAndOffsetsInFourByteUnits) {
 
 TEST_F(TranDictCreateTest, RebuildDiffersOnlyInTheBuildDates) {
   const std::vector<TestRecord> records = test::GenerateRecords(300, true, 5);
-  ASSERT_EQ(Build(records), createresult::kWritten);
+  ASSERT_EQ(Build(records), CreateResult::kWritten);
   const Bytes first = Output();
   platform::FixedClock later(20250101);
   CTranDictCreate other(files, later);
-  ASSERT_EQ(other.CreateDictionary(kInput, writerPath, true, false, false), createresult::kWritten);
+  ASSERT_EQ(other.CreateDictionary(kInput, writerPath, true, false, false), CreateResult::kWritten);
   Bytes second = Output();
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(LoadU32(&second[16]), 20250101u);
@@ -335,7 +335,7 @@ TEST_F(TranDictCreateTest, BuiltAlongsideTheWritingItIsTheFileOfTheFinishedFile)
   const std::vector<TestRecord> records = test::GenerateRecords(10000, true, 11);
   const Bytes intermediate = test::IntermediateFile(records);
   for (const Flags flags : {Flags{}, Flags{true, true, false}, Flags{false, false, true}}) {
-    ASSERT_EQ(Build(intermediate, flags), createresult::kWritten);
+    ASSERT_EQ(Build(intermediate, flags), CreateResult::kWritten);
     const Bytes expected = Output();
     files.Remove(kOutput);
 
@@ -359,15 +359,15 @@ TEST_F(TranDictCreateTest, BuiltAlongsideTheWritingItIsTheFileOfTheFinishedFile)
       written.End(true);
     });
     CTranDictCreate alongside(files, clock);
-    const int result =
+    const CreateResult result =
         alongside.CreateDictionaryAlongside(written, kInput, writerPath, flags.recordNumbers, flags.dates, flags.aligned);
     writing.join();
-    ASSERT_EQ(result, createresult::kWritten);
+    ASSERT_EQ(result, CreateResult::kWritten);
     EXPECT_EQ(writerPath, kOutput);
     EXPECT_EQ(Output(), expected);
     ASSERT_EQ(alongside.CreateDictionaryAlongside(written, kInput, writerPath, flags.recordNumbers, flags.dates,
                                                   flags.aligned),
-              createresult::kWritten);
+              CreateResult::kWritten);
     EXPECT_EQ(Output(), expected);
   }
 }
@@ -388,16 +388,16 @@ TEST_F(TranDictCreateTest, BuiltAlongsideAnUnfinishedWritingItLeavesNoFile) {
     }
     abandoned.End(false);
   });
-  const int result = builder.CreateDictionaryAlongside(abandoned, kInput, writerPath, true, false, false);
+  const CreateResult result = builder.CreateDictionaryAlongside(abandoned, kInput, writerPath, true, false, false);
   writing.join();
-  EXPECT_EQ(result, createresult::kCannotOpen);
+  EXPECT_EQ(result, CreateResult::kCannotOpen);
   EXPECT_EQ(files.FindFile(kOutput), nullptr);
 
   for (const bool written : {true, false}) {
     CWrittenRecords none(slots.data());
     none.End(written);
     EXPECT_EQ(builder.CreateDictionaryAlongside(none, kInput, writerPath, true, false, false),
-              written ? createresult::kNoRecords : createresult::kCannotOpen);
+              written ? CreateResult::kNoRecords : CreateResult::kCannotOpen);
     EXPECT_EQ(files.FindFile(kOutput), nullptr);
   }
 }
@@ -426,13 +426,13 @@ TEST_F(TranDictCreateTest, StoredChecksumMatchesTheDefinitionAtEverySize) {
       }
       records.push_back(std::move(record));
     }
-    ASSERT_EQ(Build(records), createresult::kWritten);
+    ASSERT_EQ(Build(records), CreateResult::kWritten);
     const Bytes& out = Output();
     ASSERT_EQ(out.size(), size.length);
     EXPECT_EQ(LoadU16(&out[528]), WriterFileChecksum(out.data(), out.size())) << size.length;
   }
   std::vector<TestRecord> records = test::GenerateRecords(4000, false, 3);
-  ASSERT_EQ(Build(records), createresult::kWritten);
+  ASSERT_EQ(Build(records), CreateResult::kWritten);
   const Bytes& out = Output();
   ASSERT_GT(out.size(), 2 * 65536u + 640);  // read back in three pieces
   EXPECT_EQ(LoadU16(&out[528]), WriterFileChecksum(out.data(), out.size()));
@@ -441,7 +441,7 @@ TEST_F(TranDictCreateTest, StoredChecksumMatchesTheDefinitionAtEverySize) {
 // --- Result codes -------------------------------------------------------------------------
 
 TEST_F(TranDictCreateTest, EmptyIntermediateFileHasNoRecords) {
-  EXPECT_EQ(Build(test::IntermediateFile({})), createresult::kNoRecords);
+  EXPECT_EQ(Build(test::IntermediateFile({})), CreateResult::kNoRecords);
   EXPECT_EQ(writerPath, kOutput);
   EXPECT_EQ(files.FindFile(kOutput), nullptr);
 }
@@ -449,38 +449,38 @@ TEST_F(TranDictCreateTest, EmptyIntermediateFileHasNoRecords) {
 TEST_F(TranDictCreateTest, MissingFileGivesStatusUnreadableAndNoPath) {
   writerPath = "unchanged";
   EXPECT_EQ(builder.CreateDictionary("/tmp/none.zqdct", writerPath, true, false, false),
-            createresult::kStatusUnreadable);
+            CreateResult::kStatusUnreadable);
   EXPECT_EQ(writerPath, "unchanged");
 }
 
 TEST_F(TranDictCreateTest, UnopenableAndUncreatableFiles) {
   const std::vector<TestRecord> records = {Rec(B({1, 2, 3, 4}), "a", 1)};
   files.RefuseOpen(kInput);
-  EXPECT_EQ(Build(records), createresult::kCannotOpen);
+  EXPECT_EQ(Build(records), CreateResult::kCannotOpen);
   EXPECT_EQ(writerPath, kOutput);
 
   platform::MemoryFileSystem other;
   CTranDictCreate otherBuilder(other, clock);
   other.SetFile(kInput, test::IntermediateFile(records));
   other.RefuseCreate(kOutput);
-  EXPECT_EQ(otherBuilder.CreateDictionary(kInput, writerPath, true, false, false), createresult::kCannotCreate);
+  EXPECT_EQ(otherBuilder.CreateDictionary(kInput, writerPath, true, false, false), CreateResult::kCannotCreate);
 }
 
 TEST_F(TranDictCreateTest, WriterPathIsTheAbsoluteIntermediatePathWithItsExtensionReplaced) {
   const Bytes intermediate = test::IntermediateFile({Rec(B({1, 2, 3, 4}), "a", 1)});
   files.SetFile("dict.zqdct", intermediate);  // relative: taken from the current directory "/work"
   files.SetFile("/work/dict.zqdct", intermediate);
-  EXPECT_EQ(builder.CreateDictionary("dict.zqdct", writerPath, true, false, false), createresult::kWritten);
+  EXPECT_EQ(builder.CreateDictionary("dict.zqdct", writerPath, true, false, false), CreateResult::kWritten);
   EXPECT_EQ(writerPath, "/work/dict.ZQDCX");
   EXPECT_NE(files.FindFile("/work/dict.ZQDCX"), nullptr);
 
   // No writer path can be formed: too long, or it would be the input itself.
   const std::string longPath = "/" + std::string(256, 'd') + ".z";  // 259 characters, 263 renamed
   files.SetFile(longPath, intermediate);
-  EXPECT_EQ(builder.CreateDictionary(longPath, writerPath, true, false, false), createresult::kCannotCreate);
+  EXPECT_EQ(builder.CreateDictionary(longPath, writerPath, true, false, false), CreateResult::kCannotCreate);
   EXPECT_EQ(writerPath, "");
   files.SetFile("/tmp/odd.ZQDCX", intermediate);
-  EXPECT_EQ(builder.CreateDictionary("/tmp/odd.ZQDCX", writerPath, true, false, false), createresult::kCannotCreate);
+  EXPECT_EQ(builder.CreateDictionary("/tmp/odd.ZQDCX", writerPath, true, false, false), CreateResult::kCannotCreate);
   EXPECT_EQ(writerPath, "");
   EXPECT_EQ(*files.FindFile("/tmp/odd.ZQDCX"), intermediate);
 }
@@ -521,7 +521,7 @@ TEST_F(TranDictCreateTest, FilesThisSystemDidNotWriteAreRejected) {
       {"a record of 200 strokes", test::IntermediateFile({record(Bytes(800, 1), 3)})},
   };
   for (const auto& [what, file] : cases) {
-    EXPECT_EQ(Build(file), createresult::kNotIntermediate) << what;
+    EXPECT_EQ(Build(file), CreateResult::kNotIntermediate) << what;
     EXPECT_EQ(files.FindFile(kOutput), nullptr) << what;
   }
   // A record area of 22 bytes or more that does not hold the first record whole: here the
@@ -529,9 +529,9 @@ TEST_F(TranDictCreateTest, FilesThisSystemDidNotWriteAreRejected) {
   Bytes claims = test::Cat({header, Bytes(24, 0)});
   claims[640 + 18] = 1;
   StoreU16(&claims[640 + 19], 60000);
-  EXPECT_EQ(Build(claims), createresult::kNotIntermediate);
+  EXPECT_EQ(Build(claims), CreateResult::kNotIntermediate);
   // 16 strokes are still fine, as is a record with an empty translation.
-  EXPECT_EQ(Build(test::IntermediateFile({record(Bytes(64, 1), 0)})), createresult::kWritten);
+  EXPECT_EQ(Build(test::IntermediateFile({record(Bytes(64, 1), 0)})), CreateResult::kWritten);
 }
 
 // An intermediate file cut anywhere -- in the header, the info block, a record -- is not taken,
@@ -545,16 +545,16 @@ TEST_F(TranDictCreateTest, CutAnywhereIsRejectedOrBuildsTheRecordsBeforeTheCut) 
   for (const TestRecord& r : records) boundaries.insert(end += test::RecordBytes(r).size());
   ASSERT_EQ(end, whole.size());
   for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-    const int result = Build(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    const CreateResult result = Build(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     if (cut == 640) {
-      EXPECT_EQ(result, createresult::kNoRecords);
+      EXPECT_EQ(result, CreateResult::kNoRecords);
     } else if (boundaries.count(cut) != 0) {
-      ASSERT_EQ(result, createresult::kWritten) << cut;
+      ASSERT_EQ(result, CreateResult::kWritten) << cut;
       EXPECT_TRUE(VerifyWriterDictionary(Output().data(), Output().size()).Sound()) << cut;
     } else {
-      EXPECT_EQ(result, createresult::kNotIntermediate) << cut;
+      EXPECT_EQ(result, CreateResult::kNotIntermediate) << cut;
     }
-    if (result != createresult::kWritten) {
+    if (result != CreateResult::kWritten) {
       EXPECT_EQ(files.FindFile(kOutput), nullptr) << cut;
     }
     files.Remove(kOutput);
@@ -565,14 +565,14 @@ TEST_F(TranDictCreateTest, CutAnywhereIsRejectedOrBuildsTheRecordsBeforeTheCut) 
 // that point past the end change nothing.
 TEST_F(TranDictCreateTest, InfoBlockCountsThatPointPastTheEndAreNotUsed) {
   const Bytes good = test::IntermediateFile({Rec(B({0x20, 0, 0, 0}), "two", 2), Rec(B({0x10, 0, 0, 0}), "one", 1)});
-  ASSERT_EQ(Build(good), createresult::kWritten);
+  ASSERT_EQ(Build(good), CreateResult::kWritten);
   const Bytes expected = Output();
   Bytes lying = good;
   StoreU32(&lying[512], 0xFFFFFFFF);  // records
   StoreU32(&lying[516], 7);           // records + 1
   StoreU32(&lying[520], 0x7FFFFFFF);  // offset of the first record
   StoreU32(&lying[524], 0xFFFFFFF0);  // size of the records
-  ASSERT_EQ(Build(lying), createresult::kWritten);
+  ASSERT_EQ(Build(lying), CreateResult::kWritten);
   EXPECT_EQ(Output(), expected);
 }
 
@@ -631,7 +631,7 @@ TEST_F(TranDictCreateTest, RecordAreaThatCannotBeHadIsOutOfMemory) {
   BigFileSystem big(files);
   big.claimedLength = std::uint64_t{1} << 46;  // 64 TiB
   CTranDictCreate bigBuilder(big, clock);
-  EXPECT_EQ(bigBuilder.CreateDictionary(kInput, writerPath, true, false, false), createresult::kOutOfMemory);
+  EXPECT_EQ(bigBuilder.CreateDictionary(kInput, writerPath, true, false, false), CreateResult::kOutOfMemory);
   EXPECT_FALSE(files.Exists(kOutput));
 }
 
@@ -644,7 +644,7 @@ TEST_F(TranDictCreateTest, ChecksumNeedsNoBufferOfItsOwn) {
 #endif
   const std::vector<TestRecord> records = {Rec(B({1, 2, 3, 4}), "a", 1)};
   refusedArraySize = dictfile::kChecksumBufferSize;
-  ASSERT_EQ(Build(records), createresult::kWritten);
+  ASSERT_EQ(Build(records), CreateResult::kWritten);
   EXPECT_EQ(refusedArraySize, dictfile::kChecksumBufferSize) << "a read-back buffer was asked for";
   refusedArraySize = 0;
   const Bytes& out = Output();
@@ -669,17 +669,17 @@ TEST_F(TranDictCreateTest, AlignedBuildBeyond64MiBIsTooLargeAndLeavesNoFile) {
   files.SetFile(kInput, test::IntermediateFile(HugeRecords(1030)));
   BigFileSystem big(files);
   CTranDictCreate bigBuilder(big, clock);
-  EXPECT_EQ(bigBuilder.CreateDictionary(kInput, writerPath, true, false, true), createresult::kTooLarge);
+  EXPECT_EQ(bigBuilder.CreateDictionary(kInput, writerPath, true, false, true), CreateResult::kTooLarge);
   EXPECT_GE(big.written, dictfile::kAlignedReach);
   EXPECT_FALSE(files.Exists(kOutput));
-  EXPECT_STREQ(CreateDictionaryResultText(createresult::kTooLarge), "The dictionary is too large for the writer.");
+  EXPECT_STREQ(CreateDictionaryResultText(CreateResult::kTooLarge), "The dictionary is too large for the writer.");
 }
 
 // Byte offsets end at 16 MiB. The byte-mode build still comes out whole, at its full length, so
 // that the size rule rebuilds it in aligned mode, but it is marked so that nothing uses it.
 TEST_F(TranDictCreateTest, ByteModeBeyond16MiBIsMarkedAndRebuildsAligned) {
   const std::vector<TestRecord> records = HugeRecords(260);
-  ASSERT_EQ(Build(records), createresult::kWritten);
+  ASSERT_EQ(Build(records), CreateResult::kWritten);
   EXPECT_TRUE(builder.OffsetsOutOfReach());
   {
     const Bytes& out = Output();
@@ -689,7 +689,7 @@ TEST_F(TranDictCreateTest, ByteModeBeyond16MiBIsMarkedAndRebuildsAligned) {
     EXPECT_FALSE(VerifyWriterDictionary(out.data(), out.size()).Sound());
   }
   files.Remove(kOutput);
-  ASSERT_EQ(builder.CreateDictionary(kInput, writerPath, true, false, true), createresult::kWritten);
+  ASSERT_EQ(builder.CreateDictionary(kInput, writerPath, true, false, true), CreateResult::kWritten);
   EXPECT_FALSE(builder.OffsetsOutOfReach());
   const Bytes& out = Output();
   EXPECT_EQ(out[288], 4);
@@ -703,14 +703,14 @@ TEST_F(TranDictCreateTest, WriteErrorPropagatesAndTheNextBuildStartsClean) {
   files.FailWritesAfter(40000);
   EXPECT_THROW(Build(records), platform::FileError);
   files.FailWritesAfter(SIZE_MAX);
-  ASSERT_EQ(builder.CreateDictionary(kInput, writerPath, true, false, false), createresult::kWritten);
+  ASSERT_EQ(builder.CreateDictionary(kInput, writerPath, true, false, false), CreateResult::kWritten);
   const Bytes& out = Output();
   EXPECT_TRUE(VerifyWriterDictionary(out.data(), out.size()).Sound());
 }
 
 TEST(CreateDictionaryResultText, EveryResultHasItsOwnText) {
   std::set<std::string> texts;
-  for (int result = 1; result <= 8; ++result) texts.insert(CreateDictionaryResultText(result));
+  for (int result = 1; result <= 8; ++result) texts.insert(CreateDictionaryResultText(static_cast<CreateResult>(result)));
   EXPECT_EQ(texts.size(), 8u);
 }
 

@@ -31,7 +31,7 @@ const Bytes kSKWRAO = B({0xAB, 0x80, 0, 0});  // S K W R A O
 const Bytes kTPHO = B({0x54, 0x80, 0, 0});    // T P H O
 
 struct Conversion {
-  int result = 0;
+  IntermediateResult result = IntermediateResult::kFailed;
   Bytes file;
   IntermediateFileStats stats;
 };
@@ -41,7 +41,7 @@ Conversion Convert(const std::string& rtf) {
   files.SetFile(kRtf, "{\\rtf1\\ansi\\cxdict" + rtf + "}");
   Conversion c;
   CRtfDictionaryReader reader(kToday);
-  c.result = reader.WriteIntermediateFile(files, kRtf, kOut, &c.stats);
+  c.result = WriteIntermediateFile(reader, files, kRtf, kOut, &c.stats);
   if (const auto* bytes = files.FindFile(kOut)) c.file = *bytes;
   return c;
 }
@@ -54,7 +54,7 @@ Bytes Written(const Bytes& strokes, const Bytes& translation, std::uint32_t numb
 
 TEST(WriteIntermediateFile, TwoEntriesInSortOrder) {
   const Conversion c = Convert("{\\*\\cxs TPHO}no{\\*\\cxs SKWRAO}yes");
-  ASSERT_EQ(c.result, 0);
+  ASSERT_EQ(c.result, IntermediateResult::kDone);
   ASSERT_EQ(c.file.size(), 640u + 56u);
   EXPECT_EQ(Hex(Bytes(c.file.begin(), c.file.begin() + 8)), Hex(B({'Z', 'Q', 'C', 'A', 'T', '3', '2', 0})));
   EXPECT_EQ(LoadU32(c.file.data() + 16), kToday);
@@ -70,7 +70,7 @@ TEST(WriteIntermediateFile, TwoEntriesInSortOrder) {
 
 TEST(WriteIntermediateFile, EntriesOfOneOutlineMergeSecondThirdFirst) {
   const Conversion c = Convert("{\\*\\cxs SKWRAO}yes{\\*\\cxs TPHO}no{\\*\\cxs SKWRAO}yeah{\\*\\cxs SKWRAO}yep");
-  ASSERT_EQ(c.result, 0);
+  ASSERT_EQ(c.result, IntermediateResult::kDone);
   const Bytes merged = Cat({B({2}), B("yeah"), B({2}), B("yep"), B({2}), B("yes"), B({3})});
   EXPECT_EQ(Hex(RecordsOf(c.file)),
             Hex(Cat({Written(kSKWRAO, merged, 1, entryflag::kAlternatives), Written(kTPHO, B("no"), 2)})));
@@ -82,7 +82,7 @@ TEST(WriteIntermediateFile, EntriesOfOneOutlineMergeSecondThirdFirst) {
 
 TEST(WriteIntermediateFile, OneLetterTranslationsMerge) {
   const Conversion c = Convert("{\\*\\cxs TPHO}I{\\*\\cxs TPHO}a");
-  ASSERT_EQ(c.result, 0);
+  ASSERT_EQ(c.result, IntermediateResult::kDone);
   EXPECT_EQ(Hex(RecordsOf(c.file)),
             Hex(Written(kTPHO, B({2, 'I', 2, 'a', 3}), 1, entryflag::kAlternatives | entryflag::kHasUpper)));
 }
@@ -90,7 +90,7 @@ TEST(WriteIntermediateFile, OneLetterTranslationsMerge) {
 TEST(WriteIntermediateFile, WithoutEntriesTheFileIs640Bytes) {
   for (const char* body : {"", "{\\*\\cxs skwrao}lower case steno", "{\\*\\cxs SKWRAO}"}) {
     const Conversion c = Convert(body);
-    ASSERT_EQ(c.result, 0) << body;
+    ASSERT_EQ(c.result, IntermediateResult::kDone) << body;
     ASSERT_EQ(c.file.size(), 640u) << body;
     EXPECT_EQ(Hex(Bytes(c.file.begin() + 512, c.file.begin() + 528)), "00 00 00 00 01 00 00 00 80 02 00 00 00 00 00 00");
     EXPECT_EQ(c.stats.entriesRead, 0u);
@@ -117,12 +117,12 @@ TEST(WriteIntermediateFile, FilesWithoutAnEntryGiveNoRecordsAndTheBuilderSaysSo)
     platform::MemoryFileSystem files;
     files.SetFile(kRtf, content);
     CRtfDictionaryReader reader(kToday);
-    ASSERT_EQ(reader.WriteIntermediateFile(files, kRtf, kOut), 0) << what;
+    ASSERT_EQ(WriteIntermediateFile(reader, files, kRtf, kOut), IntermediateResult::kDone) << what;
     ASSERT_EQ(files.FindFile(kOut)->size(), 640u) << what;
     platform::FixedClock clock(kToday);
     CTranDictCreate builder(files, clock);
     std::string writerPath;
-    EXPECT_EQ(builder.CreateDictionary(kOut, writerPath, true, false, false), createresult::kNoRecords) << what;
+    EXPECT_EQ(builder.CreateDictionary(kOut, writerPath, true, false, false), CreateResult::kNoRecords) << what;
     EXPECT_EQ(files.FindFile(writerPath), nullptr) << what;
   }
 }
@@ -130,19 +130,19 @@ TEST(WriteIntermediateFile, FilesWithoutAnEntryGiveNoRecordsAndTheBuilderSaysSo)
 TEST(WriteIntermediateFile, FailsWhenTheInputCannotBeOpenedOrTheOutputCreated) {
   platform::MemoryFileSystem files;
   CRtfDictionaryReader missing(kToday);
-  EXPECT_EQ(missing.WriteIntermediateFile(files, kRtf, kOut), -1);
+  EXPECT_EQ(WriteIntermediateFile(missing, files, kRtf, kOut), IntermediateResult::kFailed);
   EXPECT_EQ(files.FindFile(kOut), nullptr);
 
   files.SetFile(kRtf, std::string("{\\rtf1\\ansi\\cxdict{\\*\\cxs TPHO}no}"));
   files.RefuseOpen(kRtf);
   CRtfDictionaryReader refused(kToday);
-  EXPECT_EQ(refused.WriteIntermediateFile(files, kRtf, kOut), -1);
+  EXPECT_EQ(WriteIntermediateFile(refused, files, kRtf, kOut), IntermediateResult::kFailed);
 
   platform::MemoryFileSystem other;
   other.SetFile(kRtf, std::string("{\\rtf1\\ansi\\cxdict{\\*\\cxs TPHO}no}"));
   other.RefuseCreate(kOut);
   CRtfDictionaryReader uncreatable(kToday);
-  EXPECT_EQ(uncreatable.WriteIntermediateFile(other, kRtf, kOut), -1);
+  EXPECT_EQ(WriteIntermediateFile(uncreatable, other, kRtf, kOut), IntermediateResult::kFailed);
 }
 
 TEST(WriteIntermediateFile, WriteErrorsAreThrown) {
@@ -150,7 +150,7 @@ TEST(WriteIntermediateFile, WriteErrorsAreThrown) {
   files.SetFile(kRtf, std::string("{\\rtf1\\ansi\\cxdict{\\*\\cxs TPHO}no}"));
   files.FailWritesAfter(100);
   CRtfDictionaryReader reader(kToday);
-  EXPECT_THROW(reader.WriteIntermediateFile(files, kRtf, kOut), platform::FileError);
+  EXPECT_THROW(WriteIntermediateFile(reader, files, kRtf, kOut), platform::FileError);
 }
 
 // The bundled samples convert into files whose records the writer dictionary builder accepts.
@@ -160,7 +160,7 @@ TEST(WriteIntermediateFile, SamplesGiveFilesTheBuilderAccepts) {
     files.SetFile(kRtf, test::ReadFileBytes(std::filesystem::path(LEXAPORT_SAMPLES_DIR) / name));
     CRtfDictionaryReader reader(kToday);
     IntermediateFileStats stats;
-    ASSERT_EQ(reader.WriteIntermediateFile(files, kRtf, kOut, &stats), 0) << name;
+    ASSERT_EQ(WriteIntermediateFile(reader, files, kRtf, kOut, &stats), IntermediateResult::kDone) << name;
     const Bytes file = *files.FindFile(kOut);
     EXPECT_GT(stats.recordsWritten, 10u) << name;
     EXPECT_EQ(stats.entriesRead, stats.recordsWritten + stats.entriesMerged + stats.entriesDropped) << name;
@@ -174,7 +174,7 @@ TEST(WriteIntermediateFile, SamplesGiveFilesTheBuilderAccepts) {
     platform::FixedClock clock(kToday);
     CTranDictCreate builder(files, clock);
     std::string writerPath;
-    EXPECT_EQ(builder.CreateDictionary(kOut, writerPath, true, false, false), createresult::kWritten) << name;
+    EXPECT_EQ(builder.CreateDictionary(kOut, writerPath, true, false, false), CreateResult::kWritten) << name;
   }
 }
 

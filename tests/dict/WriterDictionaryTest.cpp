@@ -35,8 +35,8 @@ Bytes BuildWriterFile(const std::vector<TestRecord>& records, BuildMode mode) {
   CTranDictCreate builder(files, clock);
   files.SetFile(kInput, test::IntermediateFile(records));
   std::string writerPath;
-  const int result = builder.CreateDictionary(kInput, writerPath, mode.recordNumbers, mode.dates, mode.aligned);
-  EXPECT_EQ(result, createresult::kWritten);
+  const CreateResult result = builder.CreateDictionary(kInput, writerPath, mode.recordNumbers, mode.dates, mode.aligned);
+  EXPECT_EQ(result, CreateResult::kWritten);
   const Bytes* out = files.FindFile(kOutput);
   return out != nullptr ? *out : Bytes{};
 }

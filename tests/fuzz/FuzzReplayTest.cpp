@@ -31,6 +31,8 @@ const Target kTargets[] = {
     {"create_dictionary", fuzz::FuzzCreateDictionary, "create_dictionary", false},
     {"writer_file", fuzz::FuzzWriterFile, "writer_file", false},
     {"file_path", fuzz::FuzzFilePath, "file_path", false},
+    {"writer_script", fuzz::FuzzWriterScript, "writer_script", false},
+    {"usb_packets", fuzz::FuzzUsbPackets, "usb_packets", false},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }

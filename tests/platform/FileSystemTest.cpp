@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "common/TestUtil.h"
 #include "platform/MemoryFileSystem.h"
 #include "platform/Native.h"
@@ -105,6 +108,33 @@ TEST(FileSystem, MemoryFileSystemInjectsFaults) {
   file->Write("1234", 4);
   EXPECT_THROW(file->Write("5", 1), FileError);
   EXPECT_EQ(*fs.FindFile("/out"), B("1234"));
+}
+
+// Both file systems list the files directly in a directory (not those of its subdirectories,
+// nor the subdirectories), and nothing for a directory that is not there.
+TEST(FileSystem, ListsTheFilesOfADirectory) {
+  auto sorted = [](std::optional<std::vector<std::string>> names) {
+    EXPECT_TRUE(names);
+    std::vector<std::string> list = names.value_or(std::vector<std::string>{});
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "sub");
+  test::WriteFileText(dir.File("MBoot.sys"), "x");
+  test::WriteFileText(dir.File("Flash00.dat"), "y");
+  test::WriteFileText(dir.File("sub/inner.dat"), "z");
+  EXPECT_EQ(sorted(NativeFileSystem().ListDirectory(dir.Path().string())),
+            (std::vector<std::string>{"Flash00.dat", "MBoot.sys"}));
+  EXPECT_FALSE(NativeFileSystem().ListDirectory(dir.File("missing")));
+
+  MemoryFileSystem memory;
+  memory.SetFile("/disk1/MBoot.sys", "x");
+  memory.SetFile("/disk1/sub/inner.dat", "z");
+  memory.SetFile("/disk10/other", "w");
+  EXPECT_EQ(sorted(memory.ListDirectory("/disk1")), std::vector<std::string>{"MBoot.sys"});
+  EXPECT_EQ(sorted(memory.ListDirectory("/disk1/")), std::vector<std::string>{"MBoot.sys"});
+  EXPECT_FALSE(memory.ListDirectory("/disk2"));
 }
 
 }  // namespace

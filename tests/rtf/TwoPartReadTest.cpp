@@ -281,7 +281,7 @@ TEST(TwoPartRead, IntermediateFileIsTheSameWhenReadInTwoParts) {
     files.SetFile("/in/dict.rtf", text);
     CRtfDictionaryReader reader(kToday);
     IntermediateFileStats stats;
-    EXPECT_EQ(reader.WriteIntermediateFile(files, "/in/dict.rtf", "/out/dict.zqdct", &stats, &options), 0);
+    EXPECT_EQ(WriteIntermediateFile(reader, files, "/in/dict.rtf", "/out/dict.zqdct", &stats, &options), IntermediateResult::kDone);
     split = stats.readInTwoParts;
     const auto* file = files.FindFile("/out/dict.zqdct");
     return file != nullptr ? *file : std::vector<std::uint8_t>{};

@@ -4,6 +4,7 @@
 // Lexaport processes (and any other program that uses flock) from using one file in conflicting
 // ways; a program that takes no locks is not detected.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,8 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "platform/Native.h"
 
@@ -74,6 +78,10 @@ class PosixFile final : public IFile {
     return static_cast<std::uint64_t>(st.st_size);
   }
 
+  void Sync() override {
+    if (::fsync(fd_) != 0) throw FileError("sync", path_, ErrnoText(errno));
+  }
+
   void Finish() override {
     if (!rewriting_) return;
     if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) throw FileError("truncate", path_, ErrnoText(errno));
@@ -113,7 +121,7 @@ class PosixFile final : public IFile {
 class PosixFileSystem final : public IFileSystem {
  public:
   std::unique_ptr<IFile> OpenForReading(const std::string& path, Sharing sharing) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | NoFollowIn(path));
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -129,13 +137,13 @@ class PosixFileSystem final : public IFileSystem {
   }
 
   std::unique_ptr<IFile> CreateForWriting(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | NoFollowIn(path), ModeFor(path));
     if (fd < 0) return nullptr;
     return std::make_unique<PosixFile>(fd, path);
   }
 
   std::unique_ptr<IFile> CreateForRewriting(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | NoFollowIn(path), ModeFor(path));
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -158,6 +166,12 @@ class PosixFileSystem final : public IFileSystem {
 
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
+  bool Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    SyncFolderOf(to);
+    return true;
+  }
+
   PathSyntax Syntax() override { return PathSyntax::kPosix; }
 
   std::string CurrentDirectory() override {
@@ -168,13 +182,73 @@ class PosixFileSystem final : public IFileSystem {
 
   std::string TemporaryDirectory() override {
     const char* dir = std::getenv("TMPDIR");
-    std::string result = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-    if (result.back() != '/') result += '/';
-    return result;
+    std::string base = (dir != nullptr && *dir == '/') ? dir : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::string folder = base + "/lexaport-" + std::to_string(::getuid()) + "/";
+    EnsurePrivateFolder(folder, ::getuid());
+    const std::lock_guard lock(mutex_);
+    privateFolder_ = folder;
+    return folder;
   }
+
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* item = ::readdir(dir)) {
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st {};
+      if (::stat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+ private:
+  // Files in the private temporary folder are the user's alone and are never reached through a
+  // link, even one planted before the folder was checked.
+  int NoFollowIn(const std::string& path) { return InPrivateFolder(path) ? O_NOFOLLOW : 0; }
+  mode_t ModeFor(const std::string& path) { return InPrivateFolder(path) ? 0600 : 0644; }
+  bool InPrivateFolder(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    return !privateFolder_.empty() && path.compare(0, privateFolder_.size(), privateFolder_) == 0;
+  }
+
+  // The rename itself lives in the folder's entries: without this a crash soon after could bring
+  // back the old file or none.
+  static void SyncFolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+
+  std::mutex mutex_;
+  std::string privateFolder_;  // the temporary folder once it has been checked
 };
 
 }  // namespace
+
+void EnsurePrivateFolder(const std::string& folder, unsigned uid) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw TemporaryFolderError(folder, "it cannot be made: " + ErrnoText(errno));
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) throw TemporaryFolderError(folder, ErrnoText(errno));
+  if (S_ISLNK(st.st_mode)) throw TemporaryFolderError(folder, "it is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) throw TemporaryFolderError(folder, "it is not a folder");
+  if (st.st_uid != uid) throw TemporaryFolderError(folder, "it belongs to another user");
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    throw TemporaryFolderError(folder, std::string("others may use it (mode ") + mode + ")");
+  }
+}
 
 IFileSystem& NativeFileSystem() {
   static PosixFileSystem instance;

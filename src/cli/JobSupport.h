@@ -1,0 +1,43 @@
+#pragma once
+// What the commands that run the conversion job share: the global --profile option, the
+// settings and the export session as this run finds them, and the dictionaries named on the
+// command line.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/ExportPlan.h"
+#include "platform/Profile.h"
+#include "platform/UserInteraction.h"
+
+namespace CLI {
+class App;
+}
+
+namespace lexaport::cli {
+
+// Exit statuses of the commands that run the conversion job.
+inline constexpr int kExitPlanned = 0;      // planned (plan) or sent (export); stored (select)
+inline constexpr int kExitRefused = 1;      // refused or failed: the message says why
+inline constexpr int kExitFileError = 2;    // a file cannot be read or written
+inline constexpr int kExitUsage = 64;       // the command line is wrong
+
+// --profile FILE, on the program itself (before the command).
+void AddGlobalOptions(CLI::App& app);
+// The settings file: --profile, else the default place.
+std::unique_ptr<platform::IProfile> OpenProfile();
+
+// The export session of this run: the writer's main table kept by the last successful export,
+// and where it is kept.
+ExportSession OpenSession(platform::IUserInteraction& ui);
+
+// `path` made absolute against the current directory (an empty path stays empty).
+std::string AbsolutePath(const std::string& path);
+
+// The dictionaries of --personal / --job, each part that was not given taken from the stored
+// selection. Slot 0 is the personal dictionary.
+std::vector<std::string> DictionariesFor(platform::IProfile& profile, const std::string* personal,
+                                         const std::vector<std::string>* jobs);
+
+}  // namespace lexaport::cli
