@@ -167,6 +167,22 @@ TEST(LibusbTransferTest, AStalledEndpointIsClearedAndTheSessionEndsInStep) {
   EXPECT_EQ(writer.commands.size(), 5u);
 }
 
+TEST(LibusbTransferTest, AWriterHeldByAnotherProgramIsNamedInTheMessage) {
+  UsbStandInWriter writer;
+  EmulatedDevice device = Writer(writer);
+  device.claimedElsewhere = true;
+  UmockdevBus bus({device});
+  auto host = platform::CreateNativeUsbHost();
+  test::PlannedUsbExport plan;
+  plan.Personal(10);
+  EXPECT_FALSE(plan.Transfer(*host));
+  ASSERT_EQ(plan.ui.Messages().size(), 1u);
+  EXPECT_EQ(plan.ui.Messages()[0].text,
+            "Unable to open the USB connection.  Error Code was -101\n\nThe USB device 1209:0001 on bus 1, address 2 "
+            "cannot be opened: busy (claimed by another program). Close the other program that uses the writer.");
+  EXPECT_EQ(bus.Stats(0).outPackets, 0u);
+}
+
 TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
   UsbStandInWriter writer;
   EmulatedDevice device = Writer(writer);

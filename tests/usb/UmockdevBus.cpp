@@ -263,7 +263,7 @@ class UmockdevBus::Device {
           fail(ENODEV);
         } else if (*reinterpret_cast<unsigned*>(d->data) != 0) {
           fail(ENOENT);
-        } else if (driverBound_) {
+        } else if (driverBound_ || spec_.claimedElsewhere) {
           fail(EBUSY);
         } else {
           ++stats.claims;

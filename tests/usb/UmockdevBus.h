@@ -32,6 +32,7 @@ struct EmulatedDevice {
   Declares declares = Declares::kMsOs20;
   std::string serial = "0001";
   bool kernelDriverBound = false;  // a kernel driver holds the interface until detached
+  bool claimedElsewhere = false;   // another program holds the interface: claiming it fails
   platform::PacketHandler handler;  // none: a device that never answers
   // The IN endpoint stalls instead of answering the Nth packet (from 1; 0: never), and stays
   // halted until the host clears it.
