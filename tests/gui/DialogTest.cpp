@@ -173,6 +173,28 @@ class DialogTest : public QObject {
     QCOMPARE(picker.text(), QString::fromStdString(chosen));
   }
 
+  void diskPromptMayMoveTheFolder() {
+    // A new card mounted under another name: the prompt offers the media mounted now.
+    QtUserInteraction ui(nullptr, {}, [] {
+      return std::vector<platform::RemovableMedium>{{"/media/r/NEW", "/dev/sdb1", 0, 0, "NEW"}};
+    });
+    std::string folder = "/media/r/OLD";
+    test::WhenModal<DiskPromptDialog>([](DiskPromptDialog& prompt) {
+      QCOMPARE(prompt.Folder(), QStringLiteral("/media/r/OLD"));
+      prompt.FolderList()->setCurrentIndex(prompt.FolderList()->findText(QStringLiteral("/media/r/NEW")));
+      prompt.accept();
+    });
+    QCOMPARE(ui.DiskPrompt("Please insert disk number 2", folder), platform::kIdOk);
+    QCOMPARE(folder, std::string("/media/r/NEW"));
+
+    test::WhenModal<DiskPromptDialog>([](DiskPromptDialog& prompt) {
+      prompt.FolderList()->setEditText(QStringLiteral("/elsewhere"));
+      prompt.reject();
+    });
+    QCOMPARE(ui.DiskPrompt("Please insert disk number 3", folder), platform::kIdCancel);
+    QCOMPARE(folder, std::string("/media/r/NEW"));
+  }
+
   void setupSelectsTheStoredMediumAndStoresTheChoice() {
     MemoryProfile memory;
     settings::WriteSourceDrive(memory.profile, "/media/r/CARD");
