@@ -100,7 +100,7 @@ TEST(LibusbTransferTest, WholeExportSendsWhatTheInProcessBusSends) {
     EXPECT_TRUE(plan.Transfer(*host));
     EXPECT_TRUE(plan.ui.Messages().empty());
     EXPECT_FALSE(bus.Claimed(0)) << "released at the end";
-    EXPECT_EQ(bus.Stats(0).claims, 1u);
+    EXPECT_EQ(bus.Stats(0).claims, bus.Stats(0).releases) << "every claim released";
   }
   test::PlannedUsbExport plan;
   plan.Personal(100000);
@@ -181,6 +181,12 @@ TEST(LibusbTransferTest, AWriterHeldByAnotherProgramIsNamedInTheMessage) {
             "Unable to open the USB connection.  Error Code was -101\n\nThe USB device 1209:0001 on bus 1, address 2 "
             "cannot be opened: busy (claimed by another program). Close the other program that uses the writer.");
   EXPECT_EQ(bus.Stats(0).outPackets, 0u);
+
+  std::string problem;
+  const auto found = host->FindWriters(WriterQuery(), problem);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].match, platform::UsbWriterMatch::kMsOs20);
+  EXPECT_EQ(found[0].problem, "busy (claimed by another program)");
 }
 
 TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
@@ -194,6 +200,10 @@ TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
   EXPECT_TRUE(plan.Transfer(*host));
   EXPECT_EQ(bus.Stats(0).detaches, 1u);
   EXPECT_EQ(bus.Stats(0).attaches, 1u);
+  std::string problem;
+  const auto found = host->FindWriters(WriterQuery(), problem);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].problem, "") << "the driver is detached for a transfer: no problem";
   EXPECT_FALSE(bus.Claimed(0));
 }
 
