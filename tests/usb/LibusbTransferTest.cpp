@@ -233,6 +233,10 @@ TEST(LibusbTransferTest, ExportCommandSendsTheSamplesToTheWriterOnTheBus) {
   EXPECT_EQ(run.out,
             "bus 001 address 003  1209:0001  serial QW-1234  writer (the one a transfer uses): Microsoft OS 2.0 "
             "descriptors declare the writer interface\n");
+  run = lexaport("writer list --usb-device 1209:0002");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            "bus 001 address 002  1209:0002  serial 0001  writer (the one a transfer uses): vendor and product id "
+            "named by the user\n");
 
   const std::string samples = LEXAPORT_SAMPLES_DIR;
   run = lexaport("export --usb --personal " + test::ShellQuote(samples + "/personal.rtf") + " --job " +
