@@ -41,7 +41,9 @@ int List(const UsbCommandLine& line) {
     if (entry.match != platform::UsbWriterMatch::kNone) {
       ++writers;
       std::cout << (writers == 1 ? "writer (the one a transfer uses): " : "writer: ")
-                << platform::UsbWriterMatchText(entry.match) << '\n';
+                << platform::UsbWriterMatchText(entry.match);
+      if (!entry.problem.empty()) std::cout << "; cannot be used now: " << entry.problem;
+      std::cout << '\n';
     } else {
       std::cout << "looks like a writer but cannot be asked: " << entry.problem << '\n';
       if (entry.problem == platform::UsbStatusText(platform::UsbStatus::kAccessDenied)) {

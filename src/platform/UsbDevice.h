@@ -85,7 +85,8 @@ struct UsbDeviceEntry {
   std::string serial;  // empty when it could not be read
   std::uint8_t interfaceNumber = 0;
   UsbWriterMatch match = UsbWriterMatch::kNone;
-  // Why a device that looks like a writer could not be opened or asked ("access denied: ...").
+  // Why a device that looks like a writer could not be opened or asked, or why a writer cannot
+  // be used now ("access denied", "busy (claimed by another program)").
   std::string problem;
 };
 

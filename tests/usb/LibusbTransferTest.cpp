@@ -100,7 +100,7 @@ TEST(LibusbTransferTest, WholeExportSendsWhatTheInProcessBusSends) {
     EXPECT_TRUE(plan.Transfer(*host));
     EXPECT_TRUE(plan.ui.Messages().empty());
     EXPECT_FALSE(bus.Claimed(0)) << "released at the end";
-    EXPECT_EQ(bus.Stats(0).claims, 1u);
+    EXPECT_EQ(bus.Stats(0).claims, bus.Stats(0).releases) << "every claim released";
   }
   test::PlannedUsbExport plan;
   plan.Personal(100000);
@@ -181,6 +181,12 @@ TEST(LibusbTransferTest, AWriterHeldByAnotherProgramIsNamedInTheMessage) {
             "Unable to open the USB connection.  Error Code was -101\n\nThe USB device 1209:0001 on bus 1, address 2 "
             "cannot be opened: busy (claimed by another program). Close the other program that uses the writer.");
   EXPECT_EQ(bus.Stats(0).outPackets, 0u);
+
+  std::string problem;
+  const auto found = host->FindWriters(WriterQuery(), problem);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].match, platform::UsbWriterMatch::kMsOs20);
+  EXPECT_EQ(found[0].problem, "busy (claimed by another program)");
 }
 
 TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
@@ -194,6 +200,10 @@ TEST(LibusbTransferTest, AKernelDriverIsDetachedAndGivenBack) {
   EXPECT_TRUE(plan.Transfer(*host));
   EXPECT_EQ(bus.Stats(0).detaches, 1u);
   EXPECT_EQ(bus.Stats(0).attaches, 1u);
+  std::string problem;
+  const auto found = host->FindWriters(WriterQuery(), problem);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].problem, "") << "the driver is detached for a transfer: no problem";
   EXPECT_FALSE(bus.Claimed(0));
 }
 
@@ -223,6 +233,10 @@ TEST(LibusbTransferTest, ExportCommandSendsTheSamplesToTheWriterOnTheBus) {
   EXPECT_EQ(run.out,
             "bus 001 address 003  1209:0001  serial QW-1234  writer (the one a transfer uses): Microsoft OS 2.0 "
             "descriptors declare the writer interface\n");
+  run = lexaport("writer list --usb-device 1209:0002");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            "bus 001 address 002  1209:0002  serial 0001  writer (the one a transfer uses): vendor and product id "
+            "named by the user\n");
 
   const std::string samples = LEXAPORT_SAMPLES_DIR;
   run = lexaport("export --usb --personal " + test::ShellQuote(samples + "/personal.rtf") + " --job " +

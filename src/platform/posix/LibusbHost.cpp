@@ -203,6 +203,16 @@ class LibusbHost final : public IUsbHost {
             entry.match = UsbWriterMatch::kMsOs10;
           }
         }
+        // Whether a transfer could claim it now: a kernel driver would be detached, but another
+        // program's claim stands.
+        if (entry.match != UsbWriterMatch::kNone && libusb_kernel_driver_active(handle.handle, interfaceNumber) != 1) {
+          const int claimed = libusb_claim_interface(handle.handle, interfaceNumber);
+          if (claimed == 0) {
+            libusb_release_interface(handle.handle, interfaceNumber);
+          } else {
+            entry.problem = UsbStatusText(StatusOf(claimed));
+          }
+        }
       }
       if (entry.match != UsbWriterMatch::kNone || !entry.problem.empty()) entries.push_back(entry);
     }
