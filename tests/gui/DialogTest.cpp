@@ -19,6 +19,7 @@
 #include "app/Settings.h"
 #include "common/TestUtil.h"
 #include "gui/DesktopJob.h"
+#include "gui/DialogUnits.h"
 #include "gui/DiskPromptDialog.h"
 #include "gui/FileNamePicker.h"
 #include "gui/MainDialog.h"
@@ -235,10 +236,23 @@ class DialogTest : public QObject {
     QCOMPARE(settings::ReadSourceDrive(memory.profile), dir.Path().string());
   }
 
+  void dialogUnitsConvertAsTheTemplatesWereDrawn() {
+    // A quarter of the average character width across, an eighth of the height down, rounded.
+    const DialogUnits units(6, 13);
+    QCOMPARE(units.X(50), 75);
+    QCOMPARE(units.Y(14), 23);  // 22.75
+    QCOMPARE(units.Y(4), 7);    // 6.5, halves away from zero
+    QCOMPARE(MulDiv(-3, 1, 2), -2);
+    // Corners are converted, so that controls that touch in units touch on screen.
+    QCOMPARE(units.Rect(7, 15, 202, 9).bottom() + 1, units.Rect(7, 24, 202, 6).top());
+    QCOMPARE(units.Rect(1, 1, 1, 1), QRect(2, 2, 1, 1));  // 1.5 .. 3 -> 2 .. 3
+  }
+
   void mainWindowShowsTheExplanation() {
     MemoryProfile memory;
     MainDialog window(memory.profile, {}, {});
     QCOMPARE(window.windowTitle(), QStringLiteral("Lexaport"));
+    QCOMPARE(window.Body()->size(), DialogUnits(window.font()).Size(320, 186));
     QCOMPARE(window.ExplanationLabel()->text(),
              QStringLiteral("\nSelect \"USB\" to export a dictionary to your writer via USB cable. (Recommended)\n"
                             "\nSelect \"SD card/Disk\" to export a dictionary to Pelion/Corvane via a SD card or "
