@@ -1,7 +1,9 @@
-// The `lexaport` command: the conversion core from a terminal.
+// The `lexaport` command: the conversion core from a terminal. Each command registers itself
+// here (cli/CommandSupport.h says how); the exit statuses are the same for all.
 
 #include <CLI/CLI.hpp>
 
+#include "cli/CommandSupport.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/EntriesCommand.h"
@@ -16,6 +18,5 @@ int main(int argc, char** argv) {
   lexaport::cli::AddDumpCommand(app);
   lexaport::cli::AddLookupCommand(app);
   lexaport::cli::AddVerifyCommand(app);
-  CLI11_PARSE(app, argc, argv);
-  return 0;
+  return lexaport::cli::RunCommandLine(app, argc, argv);
 }
