@@ -57,11 +57,11 @@ void PrintReport(const ConvertOptions& options, const std::string& intermediateP
   out << "  entries dropped    " << s.entriesDropped << '\n';
   out << "  intermediate file  " << intermediatePath << " (" << s.fileSize << " bytes)\n";
   out << "  writer file        " << conversion.writerPath << " (" << conversion.writerFileSize << " bytes, "
-      << (conversion.aligned ? "aligned" : "byte") << " offsets)\n";
-  if (conversion.rebuiltAligned) {
+      << (conversion.Aligned() ? "aligned" : "byte") << " offsets)\n";
+  if (conversion.mode == BuildMode::kRebuiltAligned) {
     out << "  rebuilt aligned    the first build was " << conversion.byteModeSize
         << " bytes, over the 16 MiB of byte offsets\n";
-  } else if (conversion.alignedAtOnce) {
+  } else if (conversion.mode == BuildMode::kAlignedAtOnce) {
     out << "  built aligned      with byte offsets it would be " << conversion.byteModeSize
         << " bytes, over their 16 MiB\n";
   }
@@ -76,7 +76,7 @@ void PrintReport(const ConvertOptions& options, const std::string& intermediateP
   PrintTiming(out, "tree-build", conversion.firstBuild.treeSeconds);
   PrintTiming(out, "checksum", conversion.firstBuild.checksumSeconds);
   PrintTiming(out, "first-build", conversion.firstBuildSeconds);
-  if (conversion.rebuiltAligned) PrintTiming(out, "aligned-rebuild", conversion.alignedRebuildSeconds);
+  if (conversion.mode == BuildMode::kRebuiltAligned) PrintTiming(out, "aligned-rebuild", conversion.alignedRebuildSeconds);
   PrintTiming(out, "total", totalSeconds);
   out << "peak-rss " << platform::PeakResidentSetKiB() << " KiB\n";
 }
