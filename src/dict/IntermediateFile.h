@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/ConversionArena.h"
 #include "platform/FileSystem.h"
 
 namespace lexaport {
@@ -81,9 +82,8 @@ class CSortedEntries {
   friend IntermediateResult ReadSortedEntries(CRtfDictionaryReader&, platform::IFileSystem&, const std::string&,
                                               CSortedEntries&, IntermediateFileStats*, const TwoPartReadOptions*,
                                               CHelperThread*);
-  std::unique_ptr<std::uint8_t[]> text_;  // the file's text; after the sort, the pointer array's home
+  ConversionArena arena_;  // the file's text once parsed: the pointer array's home
   std::vector<std::unique_ptr<CRtfDictionaryReader>> parts_;  // the records after the first split point
-  std::unique_ptr<const std::uint8_t*[]> ownRecords_;  // when the text had no room for them
   const std::uint8_t** records_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint64_t recordBytes_ = 0;
