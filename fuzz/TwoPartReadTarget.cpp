@@ -19,7 +19,7 @@ constexpr std::string_view kEntryOpening = "{\\*\\cxs ";
 constexpr std::size_t kMaxSplits = 8;
 
 struct Reading {
-  int result = 0;
+  ParseResult result = ParseResult::kEnd;
   std::vector<std::string> records;  // each record's bytes, in reading order
 };
 
@@ -42,7 +42,7 @@ std::optional<Reading> ReadResumedAt(std::vector<std::uint8_t>& text, std::size_
   text[stop] = 0;
   r.result = reader.Parse(text.data());
   text[stop] = kept;
-  if (r.result >= 0) r.result = reader.ReadDictionary(text.data() + stop);
+  if (r.result == ParseResult::kEnd) r.result = reader.ReadDictionary(text.data() + stop);
   AppendRecords(reader, r.records);
   return r;
 }

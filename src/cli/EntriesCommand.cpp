@@ -108,7 +108,7 @@ int RunEntries(const EntriesOptions& options) {
   if (!ReadInputFile(options.path, file)) return kExitError;
 
   CRtfDictionaryReader reader(platform::SystemClock().LocalDate());
-  if (!reader.PrepareBuffers(file.size) || reader.ReadDictionary(file.bytes.get()) < 0) {
+  if (!reader.PrepareBuffers(file.size) || reader.ReadDictionary(file.bytes.get()) != ParseResult::kEnd) {
     ReportError("not enough memory to read \"" + options.path + "\"");
     return kExitNegative;
   }

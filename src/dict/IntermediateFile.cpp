@@ -229,7 +229,7 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     if (!reader.PrepareBuffers(text.size)) return kFailed;
     const TwoPartReadResult read =
         ReadDictionaryInParts(reader, sorted.parts_, text.bytes.get(), text.size, options, &helper);
-    if (read.parse < 0) return kFailed;  // also when the last entry could not be stored
+    if (read.parse != ParseResult::kEnd) return kFailed;  // also when the last entry could not be stored
     result.readInTwoParts = read.split;
     result.parseSeconds = clock.Lap();
 

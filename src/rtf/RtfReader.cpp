@@ -154,7 +154,7 @@ void CRtfReader::RebuildOutlineLetters() {
   strokeParserStale_ = true;  // its run table is made from these
 }
 
-int CRtfReader::Parse(const std::uint8_t* text) { return ParseText(*this, text); }
+ParseResult CRtfReader::Parse(const std::uint8_t* text) { return static_cast<ParseResult>(ParseText(*this, text)); }
 
 std::uint8_t CRtfReader::StyleTypeLetter(int style) const {
   return style >= 0 && style < kStyleCount ? styles_[static_cast<std::size_t>(style)].typeLetter : 0;
