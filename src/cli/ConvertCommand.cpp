@@ -76,7 +76,9 @@ void PrintReport(const ConvertOptions& options, const std::string& intermediateP
   PrintTiming(out, "tree-build", conversion.firstBuild.treeSeconds);
   PrintTiming(out, "checksum", conversion.firstBuild.checksumSeconds);
   PrintTiming(out, "first-build", conversion.firstBuildSeconds);
-  if (conversion.mode == BuildMode::kRebuiltAligned) PrintTiming(out, "aligned-rebuild", conversion.alignedRebuildSeconds);
+  if (conversion.mode == BuildMode::kRebuiltAligned) {
+    PrintTiming(out, "aligned-rebuild", conversion.alignedRebuildSeconds);
+  }
   PrintTiming(out, "total", totalSeconds);
   out << "peak-rss " << platform::PeakResidentSetKiB() << " KiB\n";
 }

@@ -49,9 +49,10 @@ int Lookup(const LookupOptions& options) {
 
 void AddLookupCommand(CLI::App& app) {
   auto options = std::make_shared<LookupOptions>();
-  CLI::App* command = AddCommand(app, "lookup", "Print the translation of an outline in a writer dictionary file",
-                                 "Prints the translation, or \"not found\" with exit status 1. A damaged file gives 2,\n"
-                                 "so that it is never taken for a missing outline.");
+  CLI::App* command =
+      AddCommand(app, "lookup", "Print the translation of an outline in a writer dictionary file",
+                 "Prints the translation, or \"not found\" with exit status 1. A damaged file gives 2,\n"
+                 "so that it is never taken for a missing outline.");
   command->add_option("FILE", options->path, "The writer dictionary file (.ZQDCX)")->required();
   command->add_option("OUTLINE", options->outline, "Strokes in steno notation separated by '/', e.g. STKPW/-T")
       ->required();

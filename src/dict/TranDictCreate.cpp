@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "dict/Crc16.h"
@@ -47,7 +48,6 @@ namespace {
 constexpr int kLevels = dictfile::kMaxKeyBytes;  // one per key byte
 constexpr int kWindowSlots = 6;                  // the entry being placed and five ahead
 constexpr int kLookahead = kWindowSlots - 1;
-
 
 std::uint32_t OffsetField(std::uint64_t position, bool aligned) {
   return static_cast<std::uint32_t>(aligned ? position / 4 : position);
@@ -438,12 +438,13 @@ void TreeCutter<Source>::WriteRootTable() {
 
 }  // namespace
 
-CTranDictCreate::CTranDictCreate(platform::IFileSystem& files, platform::IClock& clock) : files_(files), clock_(clock) {}
+CTranDictCreate::CTranDictCreate(platform::IFileSystem& files, platform::IClock& clock)
+    : files_(files), clock_(clock) {}
 
 CTranDictCreate::~CTranDictCreate() = default;
 
 CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::string& writerPath,
-                                      bool recordNumbers, bool dates, bool aligned) {
+                                               bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
   StartBuild();
   const StageClock loadClock;
@@ -508,9 +509,9 @@ CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePa
   }
 }
 
-CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
-                                               std::string& writerPath, bool recordNumbers, bool dates,
-                                               bool aligned) {
+CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records,
+                                                        const std::string& intermediatePath, std::string& writerPath,
+                                                        bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
   StartBuild();
 
@@ -583,7 +584,7 @@ CreateResult CTranDictCreate::AbandonOutput(const std::string& writerPath, Creat
 }
 
 CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize,
-                                  std::int64_t modifiedTime, bool recordNumbers, bool dates, bool aligned) {
+                                           std::int64_t modifiedTime, bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
 
   // Header: the intermediate file's, retyped and dated. Info block: filled in as we go.

@@ -25,8 +25,7 @@ namespace lexaport {
 
 class CWrittenRecords;  // dict/WrittenRecords.h
 
-// Results of CTranDictCreate::CreateDictionary. The values are the builder's own numbers, which
-// logs and messages of other tools may quote.
+// Results of CTranDictCreate::CreateDictionary, with the builder's own numbers.
 enum class CreateResult : int {
   kWritten = 1,
   kNoRecords = 2,          // the intermediate file is exactly 640 bytes long
@@ -68,7 +67,7 @@ class CTranDictCreate {
   // The whole record area is checked before the writer file is created: every record whole,
   // 1 to 16 strokes, keys strictly descending. Anything else gives kNotIntermediate.
   CreateResult CreateDictionary(const std::string& intermediatePath, std::string& writerPath, bool recordNumbers,
-                       bool dates, bool aligned);
+                                bool dates, bool aligned);
 
   // Builds the writer dictionary file beside `intermediatePath` from the records of that file
   // while it is being written, on another thread (`records`, filled by WriteIntermediateRecords):
@@ -81,7 +80,7 @@ class CTranDictCreate {
   // unchecked. Once `records` has ended with the file written, it may be built from again (the
   // aligned rebuild) without waiting.
   CreateResult CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
-                                std::string& writerPath, bool recordNumbers, bool dates, bool aligned);
+                                         std::string& writerPath, bool recordNumbers, bool dates, bool aligned);
 
   // True after a byte-mode build (result kWritten) whose blocks reached beyond 16,777,216 bytes,
   // where 24-bit byte offsets end. Such a file keeps its full length, so the size rule (rebuild

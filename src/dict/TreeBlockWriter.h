@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "dict/DictionaryFileFormat.h"
 #include "platform/FileSystem.h"
