@@ -6,6 +6,7 @@
 
 #include "fuzz/BuiltFileChecks.h"
 #include "fuzz/FuzzTargets.h"
+#include "rtf/ControlWords.h"
 #include "rtf/RtfDictionaryReader.h"
 #include "rtf/TwoPartRead.h"
 #include "steno/EntryRecord.h"
@@ -13,7 +14,7 @@
 namespace lexaport::fuzz {
 namespace {
 
-constexpr std::string_view kEntryOpening = "{\\*\\cxs ";
+using rtfwords::kEntryOpening;
 // Split points tried per input: enough to land in every kind of place over a run, few enough to
 // keep the target fast. The same number of bytes at which a parse is stopped and resumed.
 constexpr std::size_t kMaxSplits = 8;
