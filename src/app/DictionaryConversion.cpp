@@ -77,7 +77,7 @@ class Conversion {
     }
     // The writer file's tree is cut on the other core while the intermediate file is written; the
     // pointers to the records written go over the sorted array behind the walk.
-    written_.emplace(sorted_.Records());
+    written_.emplace(sorted_.RecordSlots());
     result_.mode = FirstBuildMode(options_, sorted_.RecordBytes());
     std::exception_ptr buildError;
     if (!WriteWithFirstBuild(std::move(intermediate), buildError)) return;  // kInputUnreadable: no memory

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ class CSortedEntries {
   // The records in sort order. The array may be written over (CWrittenRecords does), once the
   // records have been read from it.
   const std::uint8_t** Records() { return records_; }
+  std::span<const std::uint8_t*> RecordSlots() { return {records_, count_}; }
   std::uint32_t Count() const { return count_; }
   // The bytes the records take, before entries of one outline are merged and faulty ones left
   // out.
