@@ -127,12 +127,13 @@ std::string CheckCreateDictionary(platform::MemoryFileSystem& files, const std::
   bool first = true;
   for (const Mode& mode : modes) {
     std::string writerPath;
-    const CreateResult got = builder.CreateDictionary(intermediatePath, writerPath, mode.recordNumbers, mode.dates, mode.aligned);
+    const CreateResult got =
+        builder.CreateDictionary(intermediatePath, writerPath, mode.recordNumbers, mode.dates, mode.aligned);
     if (first && result != nullptr) *result = got;
     first = false;
     if (got != expected) {
-      return "the " + ModeName(mode) + " gave result " + std::to_string(static_cast<int>(got)) + " where " + std::to_string(static_cast<int>(expected)) +
-             " was due";
+      return "the " + ModeName(mode) + " gave result " + std::to_string(static_cast<int>(got)) + " where " +
+             std::to_string(static_cast<int>(expected)) + " was due";
     }
     const std::vector<std::uint8_t>* writer = files.FindFile(writerPath);
     if (got != CreateResult::kWritten) {

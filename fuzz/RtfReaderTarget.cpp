@@ -15,7 +15,7 @@ std::string FuzzRtfReader(const std::uint8_t* data, std::size_t size) {
 
   CRtfDictionaryReader reader(kFuzzToday);
   if (!reader.PrepareBuffers(size)) return "no memory for the buffers of a small file";
-  if (reader.ReadDictionary(text.data()) < 0) return "the reader ran out of memory on a small file";
+  if (reader.ReadDictionary(text.data()) != ParseResult::kEnd) return "the reader ran out of memory on a small file";
 
   // The records lie one after another from the start of the used data area, numbered in reading
   // order, each with an outline and a translation.

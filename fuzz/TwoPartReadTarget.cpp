@@ -6,6 +6,7 @@
 
 #include "fuzz/BuiltFileChecks.h"
 #include "fuzz/FuzzTargets.h"
+#include "rtf/ControlWords.h"
 #include "rtf/RtfDictionaryReader.h"
 #include "rtf/TwoPartRead.h"
 #include "steno/EntryRecord.h"
@@ -13,13 +14,13 @@
 namespace lexaport::fuzz {
 namespace {
 
-constexpr std::string_view kEntryOpening = "{\\*\\cxs ";
+using rtfwords::kEntryOpening;
 // Split points tried per input: enough to land in every kind of place over a run, few enough to
 // keep the target fast. The same number of bytes at which a parse is stopped and resumed.
 constexpr std::size_t kMaxSplits = 8;
 
 struct Reading {
-  int result = 0;
+  ParseResult result = ParseResult::kEnd;
   std::vector<std::string> records;  // each record's bytes, in reading order
 };
 
@@ -42,7 +43,7 @@ std::optional<Reading> ReadResumedAt(std::vector<std::uint8_t>& text, std::size_
   text[stop] = 0;
   r.result = reader.Parse(text.data());
   text[stop] = kept;
-  if (r.result >= 0) r.result = reader.ReadDictionary(text.data() + stop);
+  if (r.result == ParseResult::kEnd) r.result = reader.ReadDictionary(text.data() + stop);
   AppendRecords(reader, r.records);
   return r;
 }

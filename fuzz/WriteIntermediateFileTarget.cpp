@@ -31,7 +31,8 @@ std::string FuzzWriteIntermediateFile(const std::uint8_t* data, std::size_t size
   problem = CheckCreateDictionary(files, intermediatePath, &result);
   if (!problem.empty()) return problem;
   if (result != CreateResult::kWritten && result != CreateResult::kNoRecords) {
-    return "the builder refused an intermediate file this system wrote (result " + std::to_string(static_cast<int>(result)) + ")";
+    return "the builder refused an intermediate file this system wrote (result " +
+           std::to_string(static_cast<int>(result)) + ")";
   }
 
   // The conversion builds the writer file on a second thread while it writes the intermediate
@@ -43,7 +44,9 @@ std::string FuzzWriteIntermediateFile(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t>* converted = files.FindFile(convertedPath);
   if (converted == nullptr || *converted != intermediate) return "the conversion wrote another intermediate file";
   if (result == CreateResult::kNoRecords) {
-    if (conversion.outcome.buildResult != CreateResult::kNoRecords) return "the conversion of no records built something";
+    if (conversion.outcome.buildResult != CreateResult::kNoRecords) {
+      return "the conversion of no records built something";
+    }
     return {};
   }
   if (!conversion.outcome.Converted()) {

@@ -1,6 +1,7 @@
-# The sources of the fuzz target entry functions, shared by the libFuzzer executables (fuzz/) and
-# the test suite's replay of the corpora (tests/fuzz/), which needs no libFuzzer.
-set(LEXAPORT_FUZZ_TARGET_SOURCES
+# The fuzz target entry functions as a library, shared by the libFuzzer executables (fuzz/) and
+# the test suite's replay of the corpora (tests/fuzz/), which needs no libFuzzer. Included once,
+# by the top-level CMakeLists.txt.
+add_library(lexaport_fuzz_targets STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BuiltFileChecks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CreateDictionaryTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilePathTarget.cpp
@@ -12,7 +13,10 @@ set(LEXAPORT_FUZZ_TARGET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WriterScriptTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UsbPacketsTarget.cpp
 )
-set(LEXAPORT_FUZZ_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(lexaport_fuzz_targets PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(lexaport_fuzz_targets PUBLIC lexaport_app lexaport_writer)
+lexaport_target_warnings(lexaport_fuzz_targets)
+
 # Target name -> entry function, for the executables.
 set(LEXAPORT_FUZZ_TARGETS
   "rtf_reader:FuzzRtfReader"

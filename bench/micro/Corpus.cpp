@@ -21,7 +21,8 @@ std::unique_ptr<Corpus> MakeCorpus(std::uint64_t entries) {
   corpus->reader = std::make_unique<CRtfDictionaryReader>(kBenchDate);
   CRtfDictionaryReader& reader = *corpus->reader;
   if (!reader.PrepareBuffers(corpus->text.size()) ||
-      reader.ReadDictionary(reinterpret_cast<const std::uint8_t*>(corpus->text.c_str())) != 0) {
+      reader.ReadDictionary(reinterpret_cast<const std::uint8_t*>(corpus->text.c_str())) !=
+          lexaport::ParseResult::kEnd) {
     throw std::runtime_error("the generated dictionary cannot be read");
   }
   for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {

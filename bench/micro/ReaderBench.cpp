@@ -14,7 +14,7 @@ void BM_ReadDictionary(benchmark::State& state) {
   const auto* text = reinterpret_cast<const std::uint8_t*>(corpus.text.c_str());
   for (auto _ : state) {
     CRtfDictionaryReader reader(lexaport::bench::kBenchDate);
-    if (!reader.PrepareBuffers(corpus.text.size()) || reader.ReadDictionary(text) != 0) {
+    if (!reader.PrepareBuffers(corpus.text.size()) || reader.ReadDictionary(text) != lexaport::ParseResult::kEnd) {
       state.SkipWithError("the reader ran out of memory");
       break;
     }

@@ -21,7 +21,7 @@ void BuildWriterDictionary(benchmark::State& state, bool aligned) {
   lexaport::CTranDictCreate builder(files, clock);
   std::string writerPath;
   for (auto _ : state) {
-    const CreateResult result = builder.CreateDictionary("/tmp/bench.zqdct", writerPath, true, false, aligned);
+    const lexaport::CreateResult result = builder.CreateDictionary("/tmp/bench.zqdct", writerPath, true, false, aligned);
     if (result != lexaport::CreateResult::kWritten) {
       state.SkipWithError("the writer dictionary was not built");
       break;

@@ -12,6 +12,7 @@
 // are always those of the two-step way.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dict/DictionaryFileFormat.h"
@@ -50,24 +51,32 @@ struct ConversionOutcome {
   static ConversionOutcome FromFileError(const platform::FileError& error);
 };
 
+// How the writer file that was kept came to be.
+enum class BuildMode {
+  kByteOffsets,       // one build with byte offsets, within 16 MiB
+  kAlignedRequested,  // built aligned at once because the caller asked for it
+  kAlignedAtOnce,     // built aligned at once: the byte-mode file would be over 16 MiB
+  kRebuiltAligned,    // the byte-mode build was over 16 MiB and was built again aligned
+};
+constexpr bool IsAligned(BuildMode mode) { return mode != BuildMode::kByteOffsets; }
+
 // One dictionary's conversion: its outcome, and what it did on the way.
 struct DictionaryConversion {
   ConversionOutcome outcome;
   std::string writerPath;
-  bool rebuiltAligned = false;   // the first build was over 16 MiB and was rebuilt aligned
-  bool alignedAtOnce = false;    // the byte-mode file would be over 16 MiB: built aligned at once
-  bool aligned = false;          // the writer file that was kept uses aligned offsets
-  // The writer file's size in byte mode: of the first build, or, when built aligned at once, as
-  // the aligned build counts it.
+  BuildMode mode = BuildMode::kByteOffsets;
+  bool Aligned() const { return IsAligned(mode); }
+  // The writer file's size in byte mode: of the byte-mode build, or, when built aligned at once,
+  // as the aligned build counts it.
   std::uint64_t byteModeSize = 0;
   std::uint64_t writerFileSize = 0;
 
   IntermediateFileStats intermediate;
   BuildTimings firstBuild;
-  BuildTimings alignedRebuild;   // zero unless rebuiltAligned
+  BuildTimings alignedRebuild;   // zero unless kRebuiltAligned
   // The first build runs on the helper thread while the intermediate file is written: from the
-  // start of that writing to the writer file's completion (aligned when alignedAtOnce). Where an
-  // aligned build at once was not kept, it includes the byte-mode build after it.
+  // start of that writing to the writer file's completion (aligned when built aligned at once).
+  // Where an aligned build at once was not kept, it includes the byte-mode build after it.
   double firstBuildSeconds = 0.0;
   double alignedRebuildSeconds = 0.0;
 };
@@ -89,6 +98,18 @@ struct ConversionOptions {
 // most translations are a character or two; half of them is the guess. A wrong guess costs time,
 // never a different file.
 bool LikelyOverAlignedThreshold(std::uint64_t recordBytes, std::uint64_t threshold);
+
+// The policy ConvertDictionary carries out, apart from its threads and files. The first build:
+// aligned when asked for, aligned at once when the guess says the byte-mode file is likely over
+// the threshold, else with byte offsets.
+BuildMode FirstBuildMode(const ConversionOptions& options, std::uint64_t recordBytes);
+// The build that follows one in `built` mode, given whether its file was written and the length
+// its file has, or would have, with byte offsets: none when that file is kept (or the build
+// failed for good). An aligned build at once that is not over the threshold, or failed, is
+// followed by the byte-mode build, which decides as it does for every dictionary; a byte-mode
+// file over the threshold, by the aligned rebuild.
+std::optional<BuildMode> FollowingBuild(BuildMode built, bool written, std::uint64_t byteModeSize,
+                                        std::uint64_t threshold);
 
 // Converts `rtfPath` into `intermediatePath` and the writer file beside it (".ZQDCX"), with record
 // numbers and without dates, as the writer expects. The writer file is built from the records

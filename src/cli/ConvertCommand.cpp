@@ -4,8 +4,6 @@
 
 #include "cli/ConvertCommand.h"
 
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "platform/Native.h"
 #include "support/FilePath.h"
 #include "support/PathRules.h"
+#include "support/StageClock.h"
 
 namespace lexaport::cli {
 namespace {
@@ -30,8 +29,10 @@ struct ConvertOptions {
 // path.
 std::string IntermediatePathFor(const ConvertOptions& options, const PathContext& context) {
   const CFilePath input(context, options.path.c_str());
-  char title[kMaxPathChars];
-  if (!input.GetFileTitle(title, sizeof title)) return std::string();
+  std::string title;
+  if (input.GetPath() == nullptr || !pathrules::GetFileTitle(input.GetPath(), title, context.syntax)) {
+    return std::string();
+  }
   const CFilePath directory(context, options.outDirectory.c_str());
   if (directory.GetPath() == nullptr) return std::string();
   std::string path = directory.GetPath();
@@ -41,92 +42,103 @@ std::string IntermediatePathFor(const ConvertOptions& options, const PathContext
   return path.size() <= kMaxPathLength ? path : std::string();
 }
 
-void PrintTiming(const char* stage, double seconds) { std::printf("timing %s %.3f ms\n", stage, seconds * 1000.0); }
+void PrintTiming(std::ostream& out, const char* stage, double seconds) {
+  out << Format("timing %s %.3f ms\n", stage, seconds * 1000.0);
+}
 
 void PrintReport(const ConvertOptions& options, const std::string& intermediatePath,
                  const DictionaryConversion& conversion, double totalSeconds) {
   const IntermediateFileStats& s = conversion.intermediate;
-  std::printf("%s\n", options.path.c_str());
-  std::printf("  entries read       %u\n", s.entriesRead);
-  std::printf("  records written    %u\n", s.recordsWritten);
-  std::printf("  entries merged     %u\n", s.entriesMerged);
-  std::printf("  entries dropped    %u\n", s.entriesDropped);
-  std::printf("  intermediate file  %s (%llu bytes)\n", intermediatePath.c_str(),
-              static_cast<unsigned long long>(s.fileSize));
-  std::printf("  writer file        %s (%llu bytes, %s offsets)\n", conversion.writerPath.c_str(),
-              static_cast<unsigned long long>(conversion.writerFileSize), conversion.aligned ? "aligned" : "byte");
-  if (conversion.rebuiltAligned) {
-    std::printf("  rebuilt aligned    the first build was %llu bytes, over the 16 MiB of byte offsets\n",
-                static_cast<unsigned long long>(conversion.byteModeSize));
-  } else if (conversion.alignedAtOnce) {
-    std::printf("  built aligned      with byte offsets it would be %llu bytes, over their 16 MiB\n",
-                static_cast<unsigned long long>(conversion.byteModeSize));
+  std::ostream& out = Out();
+  out << options.path << '\n';
+  out << "  entries read       " << s.entriesRead << '\n';
+  out << "  records written    " << s.recordsWritten << '\n';
+  out << "  entries merged     " << s.entriesMerged << '\n';
+  out << "  entries dropped    " << s.entriesDropped << '\n';
+  out << "  intermediate file  " << intermediatePath << " (" << s.fileSize << " bytes)\n";
+  out << "  writer file        " << conversion.writerPath << " (" << conversion.writerFileSize << " bytes, "
+      << (conversion.Aligned() ? "aligned" : "byte") << " offsets)\n";
+  if (conversion.mode == BuildMode::kRebuiltAligned) {
+    out << "  rebuilt aligned    the first build was " << conversion.byteModeSize
+        << " bytes, over the 16 MiB of byte offsets\n";
+  } else if (conversion.mode == BuildMode::kAlignedAtOnce) {
+    out << "  built aligned      with byte offsets it would be " << conversion.byteModeSize
+        << " bytes, over their 16 MiB\n";
   }
-  std::printf("  time               %.1f ms\n", totalSeconds * 1000.0);
+  out << Format("  time               %.1f ms\n", totalSeconds * 1000.0);
 
   if (!options.timings) return;
-  PrintTiming("read", s.readSeconds);
-  PrintTiming("parse", s.parseSeconds);
-  PrintTiming("sort", s.sortSeconds);
-  PrintTiming("write-intermediate", s.writeSeconds);
+  PrintTiming(out, "read", s.readSeconds);
+  PrintTiming(out, "parse", s.parseSeconds);
+  PrintTiming(out, "sort", s.sortSeconds);
+  PrintTiming(out, "write-intermediate", s.writeSeconds);
   // The first build runs on the other thread alongside write-intermediate, so these overlap it.
-  PrintTiming("tree-build", conversion.firstBuild.treeSeconds);
-  PrintTiming("checksum", conversion.firstBuild.checksumSeconds);
-  PrintTiming("first-build", conversion.firstBuildSeconds);
-  if (conversion.rebuiltAligned) PrintTiming("aligned-rebuild", conversion.alignedRebuildSeconds);
-  PrintTiming("total", totalSeconds);
-  std::printf("peak-rss %llu KiB\n", static_cast<unsigned long long>(platform::PeakResidentSetKiB()));
+  PrintTiming(out, "tree-build", conversion.firstBuild.treeSeconds);
+  PrintTiming(out, "checksum", conversion.firstBuild.checksumSeconds);
+  PrintTiming(out, "first-build", conversion.firstBuildSeconds);
+  if (conversion.mode == BuildMode::kRebuiltAligned) {
+    PrintTiming(out, "aligned-rebuild", conversion.alignedRebuildSeconds);
+  }
+  PrintTiming(out, "total", totalSeconds);
+  out << "peak-rss " << platform::PeakResidentSetKiB() << " KiB\n";
+}
+
+// The exit status for a conversion that did not succeed.
+int FailureStatus(const ConversionOutcome& outcome) {
+  switch (outcome.kind) {
+    case ConversionOutcome::Kind::kInputUnreadable:
+    case ConversionOutcome::Kind::kOutputNotCreated:
+    case ConversionOutcome::Kind::kFileError:
+      return kExitError;
+    case ConversionOutcome::Kind::kConverted:
+    case ConversionOutcome::Kind::kBuildFailed:
+      break;
+  }
+  return kExitNegative;
 }
 
 int Convert(const ConvertOptions& options) {
-  const auto start = std::chrono::steady_clock::now();
+  const StageClock clock;
   platform::IFileSystem& files = platform::NativeFileSystem();
   const PathContext context = NativePathContext(files);
 
-  if (!files.OpenForReading(options.path, platform::Sharing::kDenyWrite)) {
-    std::fprintf(stderr, "lexaport: cannot read \"%s\"\n", options.path.c_str());
-    return 1;
-  }
-  if (!files.Exists(options.outDirectory)) {
-    std::fprintf(stderr, "lexaport: the output directory \"%s\" does not exist\n", options.outDirectory.c_str());
-    return 1;
-  }
   const std::string intermediatePath = IntermediatePathFor(options, context);
   if (intermediatePath.empty()) {
-    std::fprintf(stderr, "lexaport: cannot form an output file name for \"%s\" in \"%s\"\n", options.path.c_str(),
-                 options.outDirectory.c_str());
-    return 1;
+    ReportError("cannot form an output file name for \"" + options.path + "\" in \"" + options.outDirectory + "\"");
+    return kExitError;
+  }
+  if (std::string reason; !platform::MakeDirectories(options.outDirectory, &reason)) {
+    ReportError("cannot create the output directory \"" + options.outDirectory + "\": " + reason);
+    return kExitError;
   }
 
   const DictionaryConversion conversion =
       ConvertDictionary(files, platform::SystemClock(), options.path, intermediatePath,
                         ConversionOptions{.alignedFromStart = options.aligned});
-  const double totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double totalSeconds = clock.Seconds();
   if (!conversion.outcome.Converted()) {
-    std::fprintf(stderr, "%s\n", ConversionFailureMessage(options.path, conversion).c_str());
-    return 1;
+    ReportError(ConversionFailureMessage(options.path, conversion));
+    return FailureStatus(conversion.outcome);
   }
   PrintReport(options, intermediatePath, conversion, totalSeconds);
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace
 
 void AddConvertCommand(CLI::App& app) {
   auto options = std::make_shared<ConvertOptions>();
-  CLI::App* command = app.add_subcommand("convert", "Convert an RTF/CRE dictionary into a writer dictionary file");
+  CLI::App* command =
+      AddCommand(app, "convert", "Convert an RTF/CRE dictionary into a writer dictionary file",
+                 "Writes DIR/NAME.zqdct (the intermediate dictionary file) and DIR/NAME.ZQDCX (the writer\n"
+                 "dictionary file), NAME being FILE's name without its extension; DIR is created when it\n"
+                 "does not exist. A writer file larger than 16 MiB is rebuilt with aligned offsets, as the\n"
+                 "writer needs. A dictionary that cannot be built (no entries, too large) gives exit status 1.");
   command->add_option("FILE", options->path, "The RTF/CRE dictionary")->required();
   command->add_option("--out", options->outDirectory, "Directory for the output files (default: the current one)");
   command->add_flag("--aligned", options->aligned, "Build with aligned (4-byte unit) offsets from the start");
   command->add_flag("--timings", options->timings, "Print the time of each stage and the peak memory");
-  command->footer(
-      "Writes DIR/NAME.zqdct (the intermediate dictionary file) and DIR/NAME.ZQDCX (the writer\n"
-      "dictionary file), NAME being FILE's name without its extension. A writer file larger than\n"
-      "16 MiB is rebuilt with aligned offsets, as the writer needs.\n"
-      "Exit status: 0 when both files were written, 1 otherwise.");
-  command->callback([options] {
-    RunCommand([&] { return Convert(*options); });
-  });
+  command->callback([options] { RunCommand([&] { return Convert(*options); }); });
 }
 
 }  // namespace lexaport::cli

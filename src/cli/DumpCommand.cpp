@@ -5,9 +5,7 @@
 
 #include "cli/DumpCommand.h"
 
-#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 
 #include "cli/CommandSupport.h"
@@ -25,51 +23,39 @@ struct DumpOptions {
   bool hex = false;
 };
 
-// Collects the lines and writes them out in large pieces: a dictionary may have millions.
-class LineWriter {
- public:
-  ~LineWriter() { Flush(); }
-  void Line(std::uint32_t number, const std::uint8_t* key, std::size_t keyLength, const std::uint8_t* translation,
-            std::size_t translationLength, bool hex) {
-    buffer_ += std::to_string(number);
-    buffer_ += '\t';
-    buffer_ += hex ? HexText(key, keyLength) : OutlineText(key, keyLength / 4);
-    buffer_ += '\t';
-    buffer_ += hex ? HexText(translation, translationLength) : TranslationText(translation, translationLength);
-    buffer_ += '\n';
-    if (buffer_.size() >= 1 << 16) Flush();
-  }
-  void Flush() {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-    std::fflush(stdout);
-    buffer_.clear();
-  }
-
- private:
-  std::string buffer_;
-};
+// One line: record number, outline, translation (tab-separated).
+void Line(OutputLines& out, std::uint32_t number, const std::uint8_t* key, std::size_t keyLength,
+          const std::uint8_t* translation, std::size_t translationLength, bool hex) {
+  std::string& line = out.Text();
+  line += std::to_string(number);
+  line += '\t';
+  line += hex ? HexText(key, keyLength) : OutlineText(key, keyLength / 4);
+  line += '\t';
+  line += hex ? HexText(translation, translationLength) : TranslationText(translation, translationLength);
+  out.EndLine();
+}
 
 int DumpIntermediate(const DumpOptions& options, const platform::WholeFile& file) {
   if (file.size < dictfile::kFirstRecordOffset) {
-    std::cerr << "lexaport: " << options.path << " is cut short: " << file.size
-              << " bytes, fewer than the header and info block of an intermediate dictionary file ("
-              << dictfile::kFirstRecordOffset << " bytes)\n";
+    ReportError(options.path + " is cut short: " + std::to_string(file.size) +
+                " bytes, fewer than the header and info block of an intermediate dictionary file (" +
+                std::to_string(dictfile::kFirstRecordOffset) + " bytes)");
     return kExitNegative;
   }
-  LineWriter out;
+  OutputLines out;
   std::size_t offset = dictfile::kFirstRecordOffset;
   while (offset < file.size) {
     const std::size_t size = WholeRecordSize(file.bytes.get() + offset, file.size - offset);
     if (size == 0) break;
     const EntryRecordView record(file.bytes.get() + offset);
-    out.Line(record.Number(), record.Strokes(), 4 * static_cast<std::size_t>(record.StrokeCount()),
+    Line(out, record.Number(), record.Strokes(), 4 * static_cast<std::size_t>(record.StrokeCount()),
              record.Translation(), static_cast<std::size_t>(record.TranslationLength()), options.hex);
     offset += size;
   }
   out.Flush();
   if (offset < file.size) {
-    std::cerr << "lexaport: " << options.path << ": " << file.size - offset << " bytes at offset " << offset
-              << " do not hold a whole record\n";
+    ReportError(options.path + ": " + std::to_string(file.size - offset) + " bytes at offset " +
+                std::to_string(offset) + " do not hold a whole record");
     return kExitNegative;
   }
   return kExitOk;
@@ -79,24 +65,24 @@ int DumpWriter(const DumpOptions& options, const platform::WholeFile& file) {
   const WriterDictionary dictionary(file.bytes.get(), file.size);
   const std::vector<std::string> problems = dictionary.HeaderProblems();
   if (!problems.empty()) {
-    std::cerr << "lexaport: " << options.path << " is not a sound writer dictionary file:\n";
-    for (const std::string& problem : problems) std::cerr << "  " << problem << '\n';
+    std::string text = options.path + " is not a sound writer dictionary file:";
+    for (const std::string& problem : problems) text += "\n  " + problem;
+    ReportError(text);
     return kExitNegative;
   }
-  LineWriter out;
+  OutputLines out;
   std::uint32_t position = 0;
   std::string problem;
   const bool sound = dictionary.ForEachEntry(
       [&](const WriterEntry& entry) {
         ++position;  // stands in for the record number when the file carries none
-        out.Line(entry.hasRecordNumber ? entry.recordNumber : position, entry.key,
+        Line(out, entry.hasRecordNumber ? entry.recordNumber : position, entry.key,
                  static_cast<std::size_t>(entry.keyLength), entry.translation, entry.translationLength, options.hex);
       },
       &problem);
   out.Flush();
   if (!sound) {
-    std::cerr << "lexaport: " << options.path << ": the tree is damaged after entry " << position << ": " << problem
-              << '\n';
+    ReportError(options.path + ": the tree is damaged after entry " + std::to_string(position) + ": " + problem);
     return kExitNegative;
   }
   return kExitOk;
@@ -108,12 +94,12 @@ int Dump(const DumpOptions& options) {
   const bool signed_ = file.size >= dictfile::kSignatureSize &&
                        std::memcmp(file.bytes.get(), dictfile::kSignature, dictfile::kSignatureSize) == 0;
   if (!signed_) {
-    std::cerr << "lexaport: " << options.path << " is not a dictionary file (no \"ZQCAT32\" signature)\n";
+    ReportError(options.path + " is not a dictionary file (no \"ZQCAT32\" signature)");
     return kExitError;
   }
   if (file.size <= dictfile::kFileTypeOffset) {
-    std::cerr << "lexaport: " << options.path << " is cut short: " << file.size
-              << " bytes, too few to say which kind of dictionary file it is\n";
+    ReportError(options.path + " is cut short: " + std::to_string(file.size) +
+                " bytes, too few to say which kind of dictionary file it is");
     return kExitNegative;
   }
   if (file.bytes[dictfile::kFileTypeOffset] == dictfile::kIntermediateFileType) return DumpIntermediate(options, file);
@@ -124,13 +110,12 @@ int Dump(const DumpOptions& options) {
 
 void AddDumpCommand(CLI::App& app) {
   auto options = std::make_shared<DumpOptions>();
-  CLI::App* command = app.add_subcommand(
-      "dump", "Print every entry of a writer (.ZQDCX) or intermediate (.zqdct) dictionary file");
+  CLI::App* command = AddCommand(
+      app, "dump", "Print every entry of a writer (.ZQDCX) or intermediate (.zqdct) dictionary file",
+      "One line per entry: record number, outline, translation (tab-separated), in file order.\n"
+      "A damaged file gives exit status 1 after the entries before the damage.");
   command->add_option("FILE", options->path, "The dictionary file")->required();
   command->add_flag("--hex", options->hex, "Show the outline and the translation as hex bytes");
-  command->footer(
-      "One line per entry: record number, outline, translation (tab-separated), in file order.\n"
-      "Exit status: 0 when every entry was shown, 1 when the file is damaged, 2 when it cannot be read.");
   command->callback([options] { RunCommand([&] { return Dump(*options); }); });
 }
 

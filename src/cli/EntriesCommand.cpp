@@ -3,10 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "cli/CommandSupport.h"
 #include "platform/Native.h"
 #include "rtf/CatSystem.h"
 #include "rtf/RtfDictionaryReader.h"
@@ -22,33 +22,10 @@ struct EntriesOptions {
   bool summary = false;
 };
 
-// Collects output and writes it in large pieces: a personal dictionary has hundreds of
-// thousands of entries.
-class Output {
- public:
-  ~Output() { Flush(); }
-  std::string& Text() { return text_; }
-  void EndLine() {
-    text_ += '\n';
-    if (text_.size() > (1u << 16)) Flush();
-  }
-  void Flush() {
-    std::fwrite(text_.data(), 1, text_.size(), stdout);
-    text_.clear();
-  }
-
- private:
-  std::string text_;
-};
-
-void AppendFlags(std::string& out, std::uint16_t flags) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", flags);
-  out += text;
-}
+void AppendFlags(std::string& out, std::uint16_t flags) { out += Format("0x%04X", flags); }
 
 void PrintEntries(const CRtfDictionaryReader& reader, bool hex) {
-  Output out;
+  OutputLines out;
   std::string outline;
   for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
     const EntryRecordView v = reader.Entry(i);
@@ -105,7 +82,7 @@ void PrintSummary(const CRtfDictionaryReader& reader, const std::string& path) {
     }
   }
 
-  Output out;
+  OutputLines out;
   std::string& s = out.Text();
   s += path + "\n";
   s += "  entries            " + std::to_string(reader.EntryCount()) + "\n";
@@ -122,53 +99,41 @@ void PrintSummary(const CRtfDictionaryReader& reader, const std::string& path) {
   }
   s += "\n  flags\n";
   for (std::size_t f = 0; f < std::size(kFlags); ++f) {
-    char line[96];
-    std::snprintf(line, sizeof line, "    0x%04X %-26s %u\n", kFlags[f].bit, kFlags[f].meaning, flagCounts[f]);
-    s += line;
+    s += Format("    0x%04X %-26s %u\n", kFlags[f].bit, kFlags[f].meaning, flagCounts[f]);
   }
 }
 
 int RunEntries(const EntriesOptions& options) {
   platform::WholeFile file;
-  try {
-    if (!platform::ReadWholeFile(platform::NativeFileSystem(), options.path, platform::Sharing::kDenyWrite, file)) {
-      std::fprintf(stderr, "lexaport: cannot read \"%s\": the file does not exist, cannot be opened or is too large\n",
-                   options.path.c_str());
-      return 1;
-    }
-  } catch (const platform::FileError& error) {
-    std::fprintf(stderr, "lexaport: %s\n", error.what());
-    return 1;
-  }
+  if (!ReadInputFile(options.path, file)) return kExitError;
 
   CRtfDictionaryReader reader(platform::SystemClock().LocalDate());
-  if (!reader.PrepareBuffers(file.size) || reader.ReadDictionary(file.bytes.get()) < 0) {
-    std::fprintf(stderr, "lexaport: not enough memory to read \"%s\"\n", options.path.c_str());
-    return 1;
+  if (!reader.PrepareBuffers(file.size) || reader.ReadDictionary(file.bytes.get()) != ParseResult::kEnd) {
+    ReportError("not enough memory to read \"" + options.path + "\"");
+    return kExitNegative;
   }
   if (options.summary) {
     PrintSummary(reader, options.path);
   } else {
     PrintEntries(reader, options.hex);
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace
 
 void AddEntriesCommand(CLI::App& app) {
   auto options = std::make_shared<EntriesOptions>();
-  CLI::App* command = app.add_subcommand(
-      "entries", "Print the entry records read from an RTF/CRE dictionary, in reading order, then their count");
+  CLI::App* command = AddCommand(
+      app, "entries", "Print the entry records read from an RTF/CRE dictionary, in reading order, then their count",
+      "");
   command->add_option("FILE", options->path, "RTF/CRE dictionary file")->required();
   CLI::Option* hex =
       command->add_flag("--hex", options->hex, "One tab-separated line per record: number, stroke bytes, translation bytes");
   CLI::Option* summary =
       command->add_flag("--summary", options->summary, "Only the counts: entries, strokes, CAT system, flags");
   hex->excludes(summary);
-  command->callback([options] {
-    if (const int status = RunEntries(*options); status != 0) throw CLI::RuntimeError(status);
-  });
+  command->callback([options] { RunCommand([&] { return RunEntries(*options); }); });
 }
 
 }  // namespace lexaport::cli

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandSupport.h"
 #include "export/ExportPlan.h"
 #include "platform/Profile.h"
 #include "platform/UserInteraction.h"
@@ -17,11 +18,10 @@ class App;
 
 namespace lexaport::cli {
 
-// Exit statuses of the commands that run the conversion job.
-inline constexpr int kExitPlanned = 0;      // planned (plan) or sent (export); stored (select)
-inline constexpr int kExitRefused = 1;      // refused or failed: the message says why
-inline constexpr int kExitFileError = 2;    // a file cannot be read or written
-inline constexpr int kExitUsage = 64;       // the command line is wrong
+// The job commands' names for the statuses of the one table (CommandSupport.h).
+inline constexpr int kExitPlanned = kExitOk;        // planned (plan) or sent (export); stored (select)
+inline constexpr int kExitRefused = kExitNegative;  // refused or failed: the message says why
+inline constexpr int kExitFileError = kExitError;   // a file cannot be read or written
 
 // --profile FILE, on the program itself (before the command).
 void AddGlobalOptions(CLI::App& app);

@@ -5,7 +5,6 @@
 
 #include "cli/LookupCommand.h"
 
-#include <iostream>
 #include <memory>
 #include <string_view>
 
@@ -36,8 +35,8 @@ bool IsMemoryImage(const platform::WholeFile& file) {
 int Lookup(const LookupOptions& options) {
   std::vector<std::uint8_t> key;
   if (!ParseOutline(options.outline, key)) {
-    std::cerr << "lexaport: \"" << options.outline << "\" is not an outline of 1 to 16 strokes\n";
-    return kExitError;
+    ReportError("\"" + options.outline + "\" is not an outline of 1 to 16 strokes");
+    return kExitUsage;
   }
   platform::WholeFile file;
   if (!ReadInputFile(options.path, file)) return kExitError;
@@ -61,16 +60,17 @@ int Lookup(const LookupOptions& options) {
   const WriterDictionary dictionary(bytes, size);
   const std::vector<std::string> problems = dictionary.HeaderProblems();
   if (!problems.empty()) {
-    std::cerr << "lexaport: " << options.path << " is not a sound writer dictionary file:\n";
-    for (const std::string& problem : problems) std::cerr << "  " << problem << '\n';
+    std::string text = options.path + " is not a sound writer dictionary file:";
+    for (const std::string& problem : problems) text += "\n  " + problem;
+    ReportError(text);
     return kExitError;
   }
   WriterEntry entry;
   if (!dictionary.Lookup(key.data(), key.size(), entry)) {
-    std::cout << "not found\n";
+    Out() << "not found\n";
     return kExitNegative;
   }
-  std::cout << (options.hex ? HexText(entry.translation, entry.translationLength)
+  Out() << (options.hex ? HexText(entry.translation, entry.translationLength)
                             : TranslationText(entry.translation, entry.translationLength))
             << '\n';
   return kExitOk;
@@ -80,7 +80,11 @@ int Lookup(const LookupOptions& options) {
 
 void AddLookupCommand(CLI::App& app) {
   auto options = std::make_shared<LookupOptions>();
-  CLI::App* command = app.add_subcommand("lookup", "Print the translation of an outline in a writer dictionary file or memory image");
+  CLI::App* command = AddCommand(
+      app, "lookup", "Print the translation of an outline in a writer dictionary file or memory image",
+      "Prints the translation, or \"not found\" with exit status 1. A damaged file gives 2,\n"
+      "so that it is never taken for a missing outline. In a writer memory image the outline\n"
+      "is looked up in the personal dictionary, or with --job N in job dictionary N.");
   command->add_option("FILE", options->path, "The writer dictionary file (.ZQDCX), or a writer memory image")
       ->required();
   command->add_option("OUTLINE", options->outline, "Strokes in steno notation separated by '/', e.g. STKPW/-T")
@@ -88,7 +92,6 @@ void AddLookupCommand(CLI::App& app) {
   command->add_flag("--hex", options->hex, "Show the translation as hex bytes");
   command->add_option("--job", options->job, "In a memory image: job dictionary N (from 1) instead of the personal one")
       ->check(CLI::PositiveNumber);
-  command->footer("Exit status: 0 when found, 1 when not found, 2 when the file or the outline cannot be used.");
   command->callback([options] { RunCommand([&] { return Lookup(*options); }); });
 }
 

@@ -3,7 +3,6 @@
 
 #include "cli/VerifyCommand.h"
 
-#include <iostream>
 #include <memory>
 
 #include "cli/CommandSupport.h"
@@ -23,13 +22,13 @@ int Verify(const VerifyOptions& options) {
   const WriterVerifyReport report = VerifyWriterDictionary(file.bytes.get(), file.size);
   if (report.Sound()) {
     const WriterDictionary dictionary(file.bytes.get(), file.size);
-    std::cout << options.path << ": sound, " << report.entryCount << " entries, " << file.size << " bytes, "
+    Out() << options.path << ": sound, " << report.entryCount << " entries, " << file.size << " bytes, "
               << (dictionary.Aligned() ? "aligned" : "byte") << " offsets\n";
     return kExitOk;
   }
-  std::cout << options.path << ": " << report.problemCount << (report.problemCount == 1 ? " problem" : " problems")
+  Out() << options.path << ": " << report.problemCount << (report.problemCount == 1 ? " problem" : " problems")
             << '\n';
-  for (const std::string& problem : report.problems) std::cout << "  " << problem << '\n';
+  for (const std::string& problem : report.problems) Out() << "  " << problem << '\n';
   return kExitNegative;
 }
 
@@ -37,13 +36,12 @@ int Verify(const VerifyOptions& options) {
 
 void AddVerifyCommand(CLI::App& app) {
   auto options = std::make_shared<VerifyOptions>();
-  CLI::App* command = app.add_subcommand("verify", "Check a writer dictionary file and list every problem");
-  command->add_option("FILE", options->path, "The writer dictionary file (.ZQDCX)")->required();
-  command->footer(
+  CLI::App* command = AddCommand(
+      app, "verify", "Check a writer dictionary file and list every problem",
       "Checks the header, the info block, the checksum, every block's head word, counts and limits,\n"
       "the order of child entries, post-order offsets, alignment, that the blocks cover the file, and\n"
-      "that the keys come out in tree order without duplicates.\n"
-      "Exit status: 0 when sound, 1 when problems were found, 2 when the file cannot be read.");
+      "that the keys come out in tree order without duplicates. Problems found give exit status 1.");
+  command->add_option("FILE", options->path, "The writer dictionary file (.ZQDCX)")->required();
   command->callback([options] { RunCommand([&] { return Verify(*options); }); });
 }
 

@@ -1,4 +1,5 @@
-// The `lexaport` command: the conversion core from a terminal.
+// The `lexaport` command: the conversion core from a terminal. Each command registers itself
+// here (cli/CommandSupport.h says how); the exit statuses are the same for all.
 
 #include <CLI/CLI.hpp>
 
@@ -35,15 +36,7 @@ int Run(int argc, char** argv) {
   lexaport::cli::AddExportCommand(app);
   lexaport::cli::AddSetupCommand(app);
   lexaport::cli::AddWriterCommand(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::RuntimeError& status) {
-    return status.get_exit_code();  // a command's own exit status
-  } catch (const CLI::ParseError& error) {
-    const int shown = app.exit(error);  // prints help, or the usage error
-    return shown == 0 ? 0 : lexaport::cli::kExitUsage;
-  }
-  return 0;
+  return lexaport::cli::RunCommandLine(app, argc, argv);
 }
 
 }  // namespace

@@ -427,7 +427,9 @@ int CompareEntries(const std::uint8_t* recordA, const std::uint8_t* recordB) {
   return CompareUnsigned(a.CreationDate(), b.CreationDate());
 }
 
-std::size_t importdictsort::WorkAreaBytes(std::size_t count) { return 2 * (count * sizeof(SortItem) + alignof(SortItem)); }
+std::size_t importdictsort::WorkAreaBytes(std::size_t count) {
+  return 2 * (count * sizeof(SortItem) + alignof(SortItem));
+}
 
 void importdictsort::Sort(const std::uint8_t** records, std::size_t count, std::span<std::uint8_t> workArea,
                          CHelperThread* helper) {

@@ -229,31 +229,22 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     if (!reader.PrepareBuffers(text.size)) return kFailed;
     const TwoPartReadResult read =
         ReadDictionaryInParts(reader, sorted.parts_, text.bytes.get(), text.size, options, &helper);
-    if (read.parse < 0) return kFailed;  // also when the last entry could not be stored
+    if (read.parse != ParseResult::kEnd) return kFailed;  // also when the last entry could not be stored
     result.readInTwoParts = read.split;
     result.parseSeconds = clock.Lap();
 
-    // The text has been read: its memory, already in place, serves the sort's arrays and, when
-    // there is room for it too, the pointer array (at its end).
+    // The text has been parsed: its memory serves the sort's arrays and the pointer array.
     std::uint32_t count = reader.EntryCount();
     std::uint64_t recordBytes = reader.EntryDataUsed();
     for (const auto& part : sorted.parts_) {
       count += part->EntryCount();
       recordBytes += part->EntryDataUsed();
     }
-    std::span<std::uint8_t> spare(text.bytes.get(), text.size + 1);
-    const std::uint8_t** records = nullptr;
-    const std::size_t pointerBytes = sizeof(const std::uint8_t*) * count;
-    if (pointerBytes + alignof(const std::uint8_t*) + importdictsort::WorkAreaBytes(count) <= spare.size()) {
-      const auto end = reinterpret_cast<std::uintptr_t>(spare.data() + spare.size());
-      const std::uintptr_t start = (end - pointerBytes) & ~std::uintptr_t{alignof(const std::uint8_t*) - 1};
-      records = reinterpret_cast<const std::uint8_t**>(start);
-      spare = spare.first(start - reinterpret_cast<std::uintptr_t>(spare.data()));
-    } else {
-      sorted.ownRecords_.reset(new (std::nothrow) const std::uint8_t*[count == 0 ? 1 : count]);
-      if (!sorted.ownRecords_) return kFailed;
-      records = sorted.ownRecords_.get();
-    }
+    sorted.arena_ = ConversionArena(std::move(text.bytes), text.size + 1);
+    const std::span<const std::uint8_t*> pointers =
+        sorted.arena_.PointerArray(count, importdictsort::WorkAreaBytes(count));
+    if (pointers.data() == nullptr) return kFailed;
+    const std::uint8_t** records = pointers.data();
     std::uint32_t at = 0;
     const auto pointToRecordsOf = [&](const CRtfDictionaryReader& part) {
       const std::uint8_t* data = part.EntryData();
@@ -262,10 +253,9 @@ IntermediateResult ReadSortedEntries(CRtfDictionaryReader& reader, platform::IFi
     };
     pointToRecordsOf(reader);
     for (const auto& part : sorted.parts_) pointToRecordsOf(*part);
-    importdictsort::Sort(records, count, spare, &helper);
+    importdictsort::Sort(records, count, sorted.arena_.WorkArea(), &helper);
     result.sortSeconds = clock.Lap();
 
-    sorted.text_ = std::move(text.bytes);
     sorted.records_ = records;
     sorted.count_ = count;
     sorted.recordBytes_ = recordBytes;

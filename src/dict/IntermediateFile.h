@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "dict/ConversionArena.h"
 #include "platform/FileSystem.h"
 
 namespace lexaport {
@@ -72,6 +74,7 @@ class CSortedEntries {
   // The records in sort order. The array may be written over (CWrittenRecords does), once the
   // records have been read from it.
   const std::uint8_t** Records() { return records_; }
+  std::span<const std::uint8_t*> RecordSlots() { return {records_, count_}; }
   std::uint32_t Count() const { return count_; }
   // The bytes the records take, before entries of one outline are merged and faulty ones left
   // out.
@@ -81,9 +84,8 @@ class CSortedEntries {
   friend IntermediateResult ReadSortedEntries(CRtfDictionaryReader&, platform::IFileSystem&, const std::string&,
                                               CSortedEntries&, IntermediateFileStats*, const TwoPartReadOptions*,
                                               CHelperThread*);
-  std::unique_ptr<std::uint8_t[]> text_;  // the file's text; after the sort, the pointer array's home
+  ConversionArena arena_;  // the file's text once parsed: the pointer array's home
   std::vector<std::unique_ptr<CRtfDictionaryReader>> parts_;  // the records after the first split point
-  std::unique_ptr<const std::uint8_t*[]> ownRecords_;  // when the text had no room for them
   const std::uint8_t** records_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint64_t recordBytes_ = 0;

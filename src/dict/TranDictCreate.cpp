@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "dict/Crc16.h"
 #include "dict/DictionaryFileFormat.h"
 #include "dict/IntermediateRecordArea.h"
+#include "dict/TreeBlockWriter.h"
 #include "dict/WriterPath.h"
 #include "dict/WrittenRecords.h"
 #include "steno/EntryRecord.h"
@@ -46,7 +48,6 @@ namespace {
 constexpr int kLevels = dictfile::kMaxKeyBytes;  // one per key byte
 constexpr int kWindowSlots = 6;                  // the entry being placed and five ahead
 constexpr int kLookahead = kWindowSlots - 1;
-
 
 std::uint32_t OffsetField(std::uint64_t position, bool aligned) {
   return static_cast<std::uint32_t>(aligned ? position / 4 : position);
@@ -126,10 +127,103 @@ class WrittenRecordSource {
   std::size_t available_ = 0;
 };
 
-}  // namespace
+enum class TreeResult { kDone, kTooLarge, kOutOfMemory, kInconsistent };
 
-// The fixed working state of one WriteTree run (about 66 KB, so it lives on the heap).
-struct CTranDictCreate::TreeState {
+// The result a build ends with for a tree that was not done.
+CreateResult TreeFailureResult(TreeResult tree) {
+  if (tree == TreeResult::kTooLarge) return CreateResult::kTooLarge;
+  if (tree == TreeResult::kOutOfMemory) return CreateResult::kOutOfMemory;
+  return CreateResult::kNotIntermediate;
+}
+
+// The lookahead of the tree cutting: the entry being placed and the five after it, with how many
+// key bytes each shares with the next. `Source` hands out the records in file order with their
+// numbers: bool Next(record, number).
+template <class Source>
+class LookaheadWindow {
+ public:
+  struct Slot {
+    const std::uint8_t* record = nullptr;
+    std::uint32_t number = 0;
+    const std::uint8_t* key = nullptr;
+    int keyLength = 0;
+    // The key bytes, from the first, in which this entry agrees with the entry after it; set
+    // when that entry is read into the window.
+    int sharedWithNext = 0;
+  };
+
+  explicit LookaheadWindow(Source& records) : records_(records) {}
+
+  bool InputRemains() const { return inputRemains_; }
+  int Count() const { return inWindow_; }
+  bool Full() const { return inWindow_ == kWindowSlots; }
+  // The entry being placed.
+  const Slot& Front() const { return slots_[consume_]; }
+
+  // Reads the next record into the window.
+  void Fill() {
+    Slot& slot = slots_[fill_];
+    if (!records_.Next(slot.record, slot.number)) {
+      inputRemains_ = false;
+      return;
+    }
+    const EntryRecordView view(slot.record);
+    slot.key = view.Strokes();
+    slot.keyLength = 4 * view.StrokeCount();
+    slot.sharedWithNext = 0;
+    if (inWindow_ > 0) {
+      Slot& before = slots_[PreviousSlot(fill_)];
+      before.sharedWithNext = CommonPrefix(before.key, slot.key, std::min(before.keyLength, slot.keyLength));
+    }
+    fill_ = NextSlot(fill_);
+    ++inWindow_;
+  }
+
+  // The entry being placed is placed.
+  void PopFront() {
+    consume_ = NextSlot(consume_);
+    --inWindow_;
+  }
+
+  // 1 plus the number of entries after the front one whose keys agree with its key in bytes 0 to
+  // j. The records are sorted, so an entry agrees with a later one in as many bytes as the least
+  // any two neighbours between them do, and those that agree in bytes 0 to j follow it without a
+  // gap.
+  int Share(int j) const {
+    int count = 1;
+    for (int slot = consume_; count < inWindow_ && slots_[slot].sharedWithNext > j; slot = NextSlot(slot)) ++count;
+    return count;
+  }
+
+ private:
+  Source& records_;
+  Slot slots_[kWindowSlots];
+  int consume_ = 0;
+  int fill_ = 0;
+  int inWindow_ = 0;
+  bool inputRemains_ = true;
+};
+
+// Cuts the key tree into index nodes and leaf buckets with a lookahead of five entries and writes
+// its blocks in post-order through `out`, then the root table. The path to the entry being placed
+// is a stack of open index nodes, one per key byte; a node is written when the entries have left
+// it. About 66 KB, so it lives on the heap.
+template <class Source>
+class TreeCutter {
+ public:
+  TreeCutter(TreeBlockWriter& out, Source& records, bool recordNumbers, bool dates, bool aligned)
+      : out_(out), window_(records), recordNumbers_(recordNumbers), dates_(dates), aligned_(aligned) {}
+  TreeCutter(const TreeCutter&) = delete;
+  TreeCutter& operator=(const TreeCutter&) = delete;
+
+  TreeResult Run();
+
+  // See CTranDictCreate::OffsetsOutOfReach.
+  bool OffsetsOutOfReach() const { return offsetsOutOfReach_; }
+  // The CRC-16 of the root table from the preset, once Run is done.
+  std::uint16_t RootChecksum() const { return rootChecksum_; }
+
+ private:
   // An open index node: the child entries appended so far (key byte, then the 24-bit offset,
   // set when the block it leads to is written) and whether it has a terminal entry.
   struct Level {
@@ -141,65 +235,216 @@ struct CTranDictCreate::TreeState {
       return static_cast<std::uint16_t>(children + (terminal ? dictfile::kTerminalBit + 1 : 0));
     }
     std::uint8_t* LastChild() { return entries + (children - 1) * dictfile::kChildEntrySize; }
-  };
-  struct Slot {
-    const std::uint8_t* record = nullptr;
-    std::uint32_t number = 0;
-    const std::uint8_t* key = nullptr;
-    int keyLength = 0;
-    // The key bytes, from the first, in which this entry agrees with the entry after it; set
-    // when that entry is read into the window.
-    int sharedWithNext = 0;
+    bool AppendChild(std::uint8_t keyByte) {
+      if (children >= dictfile::kMaxChildEntries || terminal) return false;
+      ++children;
+      std::uint8_t* child = LastChild();
+      child[0] = keyByte;
+      StoreU24(child + 1, 0);
+      return true;
+    }
   };
 
-  Level levels[kLevels];
-  Slot window[kWindowSlots];
+  // Points the last child entry of `level` at the block about to be written.
+  void SetLastChildOffset(int level) {
+    const std::uint64_t position = out_.Position();
+    std::uint32_t field = OffsetField(position, aligned_);
+    if (aligned_ && position >= dictfile::kAlignedReach) tooLarge_ = true;
+    if (!aligned_ && position >= dictfile::kByteModeReach) {
+      offsetsOutOfReach_ = true;
+      field = 0;
+    }
+    StoreU24(levels_[level].LastChild() + 1, field);
+  }
+
+  // Writes a bucket entry (the count of key bytes from `keyFrom` on, those bytes, the payload)
+  // or, when `keyFrom` is negative, the payload alone (a terminal entry). The payload: the
+  // translation length, the record number and the dates as asked, the translation. Assembled in
+  // place in the write buffer whenever it fits there.
+  void WriteEntry(const std::uint8_t* record, std::uint32_t number, int keyFrom) {
+    const EntryRecordView view(record);
+    const auto translationLength = static_cast<std::size_t>(view.TranslationLength());
+    const std::size_t keyBytes = keyFrom < 0 ? 0 : 4 * static_cast<std::size_t>(view.StrokeCount()) - keyFrom;
+    const std::size_t fixedBytes = (keyFrom < 0 ? 0 : 1 + keyBytes) + 2 + (recordNumbers_ ? 4 : 0) + (dates_ ? 12 : 0);
+    const std::size_t total = fixedBytes + translationLength;
+    std::uint8_t fixed[1 + dictfile::kMaxKeyBytes + 2 + 4 + 12];
+    std::uint8_t* const room = out_.Room(total);
+    std::uint8_t* out = room != nullptr ? room : fixed;
+    if (keyFrom >= 0) {
+      *out++ = static_cast<std::uint8_t>(keyBytes);
+      CopyFewBytes(out, view.Strokes() + keyFrom, keyBytes);
+      out += keyBytes;
+    }
+    StoreU16(out, static_cast<std::uint16_t>(translationLength));
+    out += 2;
+    if (recordNumbers_) {
+      StoreU32(out, number);
+      out += 4;
+    }
+    if (dates_) {
+      StoreU32(out, view.SecondDate());
+      StoreU32(out + 4, view.CreationDate());
+      StoreU32(out + 8, view.Reserved());
+      out += 12;
+    }
+    if (room != nullptr) {
+      CopyFewBytes(out, view.Translation(), translationLength);
+      out_.Commit(total);
+    } else {
+      out_.Write(fixed, fixedBytes);
+      out_.Write(view.Translation(), translationLength);
+    }
+  }
+
+  // Writes the index node of level i (depth i) and hangs it below level i - 1.
+  void CloseLevel(int i) {
+    SetLastChildOffset(i - 1);
+    Level& level = levels_[i];
+    std::uint8_t head[2];
+    StoreU16(head, level.Head());
+    out_.Write(head, 2);
+    out_.Write(level.entries, static_cast<std::size_t>(level.children) * dictfile::kChildEntrySize);
+    if (level.terminal) {
+      if (pendingTerminal_ == nullptr || pendingLevel_ != i) consistent_ = false;
+      if (pendingTerminal_ != nullptr) WriteEntry(pendingTerminal_, pendingTerminalNumber_, -1);
+      pendingTerminal_ = nullptr;
+    } else if (pendingTerminal_ != nullptr) {
+      consistent_ = false;
+    }
+    level.children = 0;
+    level.terminal = false;
+    out_.EndBlock();
+    open_ = i;
+  }
+
+  // Places the front entry of the window; false when the records are not as this system writes
+  // them.
+  bool PlaceFront();
+  void WriteRootTable();
+
+  TreeBlockWriter& out_;
+  LookaheadWindow<Source> window_;
+  const bool recordNumbers_;
+  const bool dates_;
+  const bool aligned_;
+  Level levels_[kLevels];
+  int open_ = 0;  // levels 0 .. open_ - 1 are open
+  // The terminal entry of an open node, written when the node is closed; the record itself is
+  // kept, since its slot is refilled before then.
+  const std::uint8_t* pendingTerminal_ = nullptr;
+  std::uint32_t pendingTerminalNumber_ = 0;
+  int pendingLevel_ = -1;
+  bool tooLarge_ = false;
+  bool offsetsOutOfReach_ = false;
+  bool consistent_ = true;
+  std::uint16_t rootChecksum_ = 0;
 };
 
+template <class Source>
+TreeResult TreeCutter<Source>::Run() {
+  out_.BeginBlocks(aligned_);
+  window_.Fill();
+  for (;;) {
+    if (tooLarge_) return TreeResult::kTooLarge;
+    if (!consistent_) return TreeResult::kInconsistent;
+    if (window_.InputRemains()) {
+      if (!window_.Full()) {
+        window_.Fill();
+        continue;
+      }
+    } else if (window_.Count() == 0) {
+      break;
+    }
+    if (!PlaceFront()) return TreeResult::kInconsistent;
+  }
+
+  for (int i = open_ - 1; i >= 1; --i) CloseLevel(i);
+  if (tooLarge_) return TreeResult::kTooLarge;
+  if (!consistent_ || pendingTerminal_ != nullptr) return TreeResult::kInconsistent;
+  WriteRootTable();
+  return TreeResult::kDone;
+}
+
+template <class Source>
+bool TreeCutter<Source>::PlaceFront() {
+  using namespace dictfile;
+  const auto& x = window_.Front();
+  const std::uint8_t* key = x.key;
+  const int kx = x.keyLength;
+
+  int d = 0;
+  while (d < open_ && d < kx && levels_[d].LastChild()[0] == key[d]) ++d;
+  for (int i = open_ - 1; i > d; --i) CloseLevel(i);
+
+  if (d == kx) {
+    // The key ends at an open index node: it is that node's terminal entry.
+    if (d >= kLevels || open_ <= d || pendingTerminal_ != nullptr) return false;
+    levels_[d].terminal = true;
+    pendingTerminal_ = x.record;
+    pendingTerminalNumber_ = x.number;
+    pendingLevel_ = d;
+    window_.PopFront();
+    window_.Fill();
+    return true;
+  }
+
+  if (!levels_[d].AppendChild(key[d])) return false;
+  open_ = d + 1;
+  // Extend the path by index nodes while all five entries ahead share the next key byte.
+  if (window_.Share(d) > kLookahead) {
+    for (int k = d + 1; k < kx; ++k) {
+      if (!levels_[k].AppendChild(key[k])) return false;
+      open_ = k + 1;
+      if (window_.Share(k) <= kLookahead) break;
+    }
+  }
+
+  // Leaf bucket at depth `open_`: this entry and those after it that share its first `open_`
+  // key bytes.
+  SetLastChildOffset(open_ - 1);
+  std::uint8_t head[2];
+  StoreU16(head, static_cast<std::uint16_t>(kLeafBucketBit + window_.Share(open_ - 1)));
+  out_.Write(head, 2);
+  for (;;) {
+    const auto& y = window_.Front();
+    if (y.keyLength - open_ < 0) return false;
+    WriteEntry(y.record, y.number, open_);
+    const bool nextShares = window_.Count() > 1 && y.sharedWithNext > open_ - 1;
+    window_.PopFront();
+    if (window_.Count() == 0 || !nextShares) break;
+  }
+  out_.EndBlock();
+  window_.Fill();
+  return true;
+}
+
+// Root table: entry b leads to the keys whose first byte is b. It comes first in the data area
+// but is written last, and checksummed on its own.
+template <class Source>
+void TreeCutter<Source>::WriteRootTable() {
+  using namespace dictfile;
+  std::uint8_t root[kRootTableSize] = {};
+  const Level& top = levels_[0];
+  for (int i = 0; i < top.children; ++i) {
+    const std::uint8_t* child = top.entries + i * kChildEntrySize;
+    std::memcpy(root + child[0] * kChildEntrySize + 1, child + 1, 3);
+  }
+  out_.EndBlocks();
+  rootChecksum_ = Crc16Update(kCrc16Preset, root, sizeof root);
+  out_.Seek(kRootTableOffset);
+  out_.Write(root, sizeof root);
+  out_.Flush();
+}
+
+}  // namespace
+
 CTranDictCreate::CTranDictCreate(platform::IFileSystem& files, platform::IClock& clock)
-    : files_(files), clock_(clock), writeBuffer_(new (std::nothrow) std::uint8_t[dictfile::kWriteBufferSize]) {}
+    : files_(files), clock_(clock) {}
 
 CTranDictCreate::~CTranDictCreate() = default;
 
-void CTranDictCreate::WriteBuffered(const void* bytes, std::size_t count) {
-  const auto* in = static_cast<const std::uint8_t*>(bytes);
-  if (count < dictfile::kWriteBufferSize - bufferFill_) {
-    // The common case: a few bytes that fit with room to spare.
-    CopyFewBytes(writeBuffer_.get() + bufferFill_, in, count);
-    bufferFill_ += count;
-    outputPosition_ += count;
-    return;
-  }
-  while (count > 0) {
-    const std::size_t n = std::min(count, dictfile::kWriteBufferSize - bufferFill_);
-    std::memcpy(writeBuffer_.get() + bufferFill_, in, n);
-    bufferFill_ += n;
-    outputPosition_ += n;
-    in += n;
-    count -= n;
-    if (bufferFill_ == dictfile::kWriteBufferSize) FlushBuffer();
-  }
-}
-
-void CTranDictCreate::FlushBuffer() {
-  if (bufferFill_ == 0) return;
-  const std::size_t fill = bufferFill_;
-  bufferFill_ = 0;  // emptied also when the write throws: the next build starts clean
-  if (checksumBlocks_) {
-    blocksChecksum_ = Crc16Update(blocksChecksum_, writeBuffer_.get(), fill);
-    blocksLength_ += fill;
-  }
-  output_->Write(writeBuffer_.get(), fill);
-}
-
-void CTranDictCreate::SeekOutput(std::uint64_t offset) {
-  FlushBuffer();
-  output_->Seek(offset);
-  outputPosition_ = offset;
-}
-
 CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePath, std::string& writerPath,
-                                      bool recordNumbers, bool dates, bool aligned) {
+                                               bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
   StartBuild();
   const StageClock loadClock;
@@ -246,27 +491,27 @@ CreateResult CTranDictCreate::CreateDictionary(const std::string& intermediatePa
   if (areaSize == 0) return CreateResult::kNoRecords;
   if (CheckRecordArea(area_.Data(), areaSize).fault != RecordAreaFault::kNone) return CreateResult::kNotIntermediate;
   timings_.loadSeconds = loadClock.Seconds();
-  if (!writeBuffer_) return CreateResult::kOutOfMemory;
+  if (!blocks_.HasBuffer()) return CreateResult::kOutOfMemory;
 
   const std::uint32_t today = clock_.LocalDate();
-  output_ = files_.CreateForRewriting(writerPath);
-  if (!output_) return CreateResult::kCannotCreate;
+  std::unique_ptr<platform::IFile> output = files_.CreateForRewriting(writerPath);
+  if (!output) return CreateResult::kCannotCreate;
+  blocks_.Open(std::move(output));
   try {
     RecordAreaSource records(area_.Data(), areaSize);
-    const TreeResult tree = TimedWriteTree(records, recordNumbers, dates, aligned);
-    if (tree != TreeResult::kDone) return AbandonOutput(writerPath, TreeFailureResult(tree));
+    const CreateResult tree = WriteTree(records, recordNumbers, dates, aligned);
+    if (tree != CreateResult::kWritten) return AbandonOutput(writerPath, tree);
     return FinishOutput(header, today, status->size, status->modifiedTime, recordNumbers, dates, aligned);
   } catch (...) {
     // A file error ends the build; the file stays as far as it got, without its header.
-    bufferFill_ = 0;
-    output_.reset();
+    blocks_.Discard();
     throw;
   }
 }
 
-CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
-                                               std::string& writerPath, bool recordNumbers, bool dates,
-                                               bool aligned) {
+CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& records,
+                                                        const std::string& intermediatePath, std::string& writerPath,
+                                                        bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
   StartBuild();
 
@@ -276,7 +521,7 @@ CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& r
     return CreateResult::kCannotCreate;
   }
   writerPath = path;
-  if (!writeBuffer_) return CreateResult::kOutOfMemory;
+  if (!blocks_.HasBuffer()) return CreateResult::kOutOfMemory;
 
   // A file without records gives no writer file, so the first record is waited for before the
   // writer file is made.
@@ -284,14 +529,15 @@ CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& r
     return records.WaitForEnd() ? CreateResult::kNoRecords : CreateResult::kCannotOpen;
   }
   const std::uint32_t today = clock_.LocalDate();
-  output_ = files_.CreateForRewriting(writerPath);
-  if (!output_) return CreateResult::kCannotCreate;
+  std::unique_ptr<platform::IFile> output = files_.CreateForRewriting(writerPath);
+  if (!output) return CreateResult::kCannotCreate;
+  blocks_.Open(std::move(output));
   try {
     WrittenRecordSource source(records);
-    const TreeResult tree = TimedWriteTree(source, recordNumbers, dates, aligned);
+    const CreateResult tree = WriteTree(source, recordNumbers, dates, aligned);
     // The source has ended, so the writing has: the file is closed, or it was never finished.
     if (!records.WaitForEnd()) return AbandonOutput(writerPath, CreateResult::kCannotOpen);
-    if (tree != TreeResult::kDone) return AbandonOutput(writerPath, TreeFailureResult(tree));
+    if (tree != CreateResult::kWritten) return AbandonOutput(writerPath, tree);
 
     // The header and the status come from the finished file, as when it is read back.
     const std::optional<platform::FileStatus> status = files_.Status(intermediatePath);
@@ -306,43 +552,39 @@ CreateResult CTranDictCreate::CreateDictionaryAlongside(const CWrittenRecords& r
     // Where the writing failed as well (a full disk fails both), its error is the one the caller
     // reports, and the writer file of an intermediate file that is not there is no use to anyone.
     if (!records.WaitForEnd()) return AbandonOutput(writerPath, CreateResult::kCannotOpen);
-    bufferFill_ = 0;
-    output_.reset();
+    blocks_.Discard();
     throw;
   }
 }
 
 void CTranDictCreate::StartBuild() {
-  bufferFill_ = 0;
-  checksumBlocks_ = false;
+  blocks_.Discard();
   offsetsOutOfReach_ = false;
   timings_ = BuildTimings{};
 }
 
 template <class Source>
-CTranDictCreate::TreeResult CTranDictCreate::TimedWriteTree(Source& records, bool recordNumbers, bool dates,
-                                                            bool aligned) {
+CreateResult CTranDictCreate::WriteTree(Source& records, bool recordNumbers, bool dates, bool aligned) {
   const StageClock treeClock;
-  const TreeResult tree = WriteTree(records, recordNumbers, dates, aligned);
+  TreeResult tree = TreeResult::kOutOfMemory;
+  if (auto cutter = std::unique_ptr<TreeCutter<Source>>(
+          new (std::nothrow) TreeCutter<Source>(blocks_, records, recordNumbers, dates, aligned))) {
+    tree = cutter->Run();
+    offsetsOutOfReach_ = cutter->OffsetsOutOfReach();
+    rootChecksum_ = cutter->RootChecksum();
+  }
   timings_.treeSeconds = treeClock.Seconds();
-  return tree;
-}
-
-CreateResult CTranDictCreate::TreeFailureResult(TreeResult tree) {
-  if (tree == TreeResult::kTooLarge) return CreateResult::kTooLarge;
-  if (tree == TreeResult::kOutOfMemory) return CreateResult::kOutOfMemory;
-  return CreateResult::kNotIntermediate;
+  return tree == TreeResult::kDone ? CreateResult::kWritten : TreeFailureResult(tree);
 }
 
 CreateResult CTranDictCreate::AbandonOutput(const std::string& writerPath, CreateResult result) {
-  bufferFill_ = 0;
-  output_.reset();
+  blocks_.Discard();
   files_.Remove(writerPath);
   return result;
 }
 
 CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize,
-                                  std::int64_t modifiedTime, bool recordNumbers, bool dates, bool aligned) {
+                                           std::int64_t modifiedTime, bool recordNumbers, bool dates, bool aligned) {
   using namespace dictfile;
 
   // Header: the intermediate file's, retyped and dated. Info block: filled in as we go.
@@ -359,7 +601,8 @@ CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t t
   StoreU32(header + kInfoDatesFlag, dates ? 1 : 0);
   StoreU32(header + kInfoAlignedFlag, aligned ? 1 : 0);
 
-  const std::uint64_t fileLength = output_->Length();
+  platform::IFile& output = blocks_.File();
+  const std::uint64_t fileLength = output.Length();
   StoreU32(header + kInfoFileLength, static_cast<std::uint32_t>(fileLength));
   const StageClock checksumClock;
   // The checksum needs no memory of its own, so a file never goes out with a checksum that does
@@ -368,10 +611,10 @@ CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t t
   timings_.checksumSeconds = checksumClock.Seconds();
   if (offsetsOutOfReach_) header[kFileTypeOffset] = kUnusableWriterFileType;
 
-  output_->Seek(0);
-  output_->Write(header, kHeaderSize + kInfoSize);
-  output_->Finish();
-  output_.reset();
+  output.Seek(0);
+  output.Write(header, kHeaderSize + kInfoSize);
+  output.Finish();
+  blocks_.Close();
   return CreateResult::kWritten;
 }
 
@@ -384,254 +627,23 @@ CreateResult CTranDictCreate::FinishOutput(std::uint8_t* header, std::uint32_t t
 std::uint16_t CTranDictCreate::ChecksumOfOutput() {
   using namespace dictfile;
   // Everything from offset 1664 to the end of the file went out through the write buffer.
-  const std::uint64_t length = kFirstBlockOffset + blocksLength_;
-  std::uint16_t reg = Crc16Advance(rootChecksum_, blocksLength_) ^ blocksChecksum_;
+  const std::uint64_t length = kFirstBlockOffset + blocks_.BlocksLength();
+  std::uint16_t reg = Crc16Advance(rootChecksum_, blocks_.BlocksLength()) ^ blocks_.BlocksChecksum();
   std::uint8_t tail[kChecksumTailSize] = {};
   if (length + kChecksumTailSize > kChecksumBufferSize + kFirstRecordOffset) {
     // Offset length + i - 65,536 is taken only when it is at least 640.
     const std::uint64_t from = std::max<std::uint64_t>(length, kChecksumBufferSize + kFirstRecordOffset);
     const std::size_t skipped = static_cast<std::size_t>(from - length);
-    output_->Seek(from - kChecksumBufferSize);
+    platform::IFile& output = blocks_.File();
+    output.Seek(from - kChecksumBufferSize);
     std::size_t got = skipped;
     while (got < kChecksumTailSize) {
-      const std::size_t n = output_->Read(tail + got, kChecksumTailSize - got);
+      const std::size_t n = output.Read(tail + got, kChecksumTailSize - got);
       if (n == 0) break;
       got += n;
     }
   }
   return Crc16Update(reg, tail, kChecksumTailSize);
-}
-
-template <class Source>
-CTranDictCreate::TreeResult CTranDictCreate::WriteTree(Source& records, bool recordNumbers, bool dates,
-                                                       bool aligned) {
-  using namespace dictfile;
-  using Level = TreeState::Level;
-  using Slot = TreeState::Slot;
-
-  std::unique_ptr<TreeState> state(new (std::nothrow) TreeState());
-  if (!state) return TreeResult::kOutOfMemory;
-  Level* levels = state->levels;
-  Slot* window = state->window;
-
-  static constexpr std::uint8_t kZeros[4] = {};
-  bool tooLarge = false;
-
-  // Points the last child entry of `level` at the block about to be written.
-  auto setLastChildOffset = [&](int level) {
-    std::uint32_t field = OffsetField(outputPosition_, aligned);
-    if (aligned && outputPosition_ >= kAlignedReach) tooLarge = true;
-    if (!aligned && outputPosition_ >= kByteModeReach) {
-      offsetsOutOfReach_ = true;
-      field = 0;
-    }
-    StoreU24(levels[level].LastChild() + 1, field);
-  };
-  auto pad = [&] {
-    if (!aligned) return;
-    const std::size_t padding = (4 - outputPosition_ % 4) % 4;
-    paddingBytes_ += padding;
-    WriteBuffered(kZeros, padding);
-  };
-  // Writes a bucket entry (the count of key bytes from `keyFrom` on, those bytes, the payload)
-  // or, when `keyFrom` is negative, the payload alone (a terminal entry). The payload: the
-  // translation length, the record number and the dates as asked, the translation. Assembled in
-  // place in the write buffer whenever it fits there.
-  auto writeEntry = [&](const std::uint8_t* record, std::uint32_t number, int keyFrom) {
-    const EntryRecordView view(record);
-    const auto translationLength = static_cast<std::size_t>(view.TranslationLength());
-    const std::size_t keyBytes = keyFrom < 0 ? 0 : 4 * static_cast<std::size_t>(view.StrokeCount()) - keyFrom;
-    const std::size_t fixedBytes = (keyFrom < 0 ? 0 : 1 + keyBytes) + 2 + (recordNumbers ? 4 : 0) + (dates ? 12 : 0);
-    const std::size_t total = fixedBytes + translationLength;
-    std::uint8_t fixed[1 + kMaxKeyBytes + 2 + 4 + 12];
-    const bool inPlace = total < kWriteBufferSize - bufferFill_;
-    std::uint8_t* out = inPlace ? writeBuffer_.get() + bufferFill_ : fixed;
-    if (keyFrom >= 0) {
-      *out++ = static_cast<std::uint8_t>(keyBytes);
-      CopyFewBytes(out, view.Strokes() + keyFrom, keyBytes);
-      out += keyBytes;
-    }
-    StoreU16(out, static_cast<std::uint16_t>(translationLength));
-    out += 2;
-    if (recordNumbers) {
-      StoreU32(out, number);
-      out += 4;
-    }
-    if (dates) {
-      StoreU32(out, view.SecondDate());
-      StoreU32(out + 4, view.CreationDate());
-      StoreU32(out + 8, view.Reserved());
-      out += 12;
-    }
-    if (inPlace) {
-      CopyFewBytes(out, view.Translation(), translationLength);
-      bufferFill_ += total;
-      outputPosition_ += total;
-    } else {
-      WriteBuffered(fixed, fixedBytes);
-      WriteBuffered(view.Translation(), translationLength);
-    }
-  };
-  auto appendChild = [&](int level, std::uint8_t keyByte) {
-    if (levels[level].children >= kMaxChildEntries || levels[level].terminal) return false;
-    ++levels[level].children;
-    std::uint8_t* child = levels[level].LastChild();
-    child[0] = keyByte;
-    StoreU24(child + 1, 0);
-    return true;
-  };
-
-  const std::uint8_t* pendingTerminal = nullptr;
-  std::uint32_t pendingTerminalNumber = 0;
-  int pendingLevel = -1;
-  int open = 0;
-  bool consistent = true;
-
-  // Writes the index node of level i (depth i) and hangs it below level i - 1.
-  auto closeLevel = [&](int i) {
-    setLastChildOffset(i - 1);
-    Level& level = levels[i];
-    std::uint8_t head[2];
-    StoreU16(head, level.Head());
-    WriteBuffered(head, 2);
-    WriteBuffered(level.entries, static_cast<std::size_t>(level.children) * kChildEntrySize);
-    if (level.terminal) {
-      if (pendingTerminal == nullptr || pendingLevel != i) consistent = false;
-      if (pendingTerminal != nullptr) writeEntry(pendingTerminal, pendingTerminalNumber, -1);
-      pendingTerminal = nullptr;
-    } else if (pendingTerminal != nullptr) {
-      consistent = false;
-    }
-    level.children = 0;
-    level.terminal = false;
-    pad();
-    open = i;
-  };
-
-  int consume = 0;
-  int fill = 0;
-  int inWindow = 0;
-  bool inputRemains = true;
-
-  // Reads the next record into the window.
-  auto fillSlot = [&] {
-    Slot& slot = window[fill];
-    if (!records.Next(slot.record, slot.number)) {
-      inputRemains = false;
-      return;
-    }
-    const EntryRecordView view(slot.record);
-    slot.key = view.Strokes();
-    slot.keyLength = 4 * view.StrokeCount();
-    slot.sharedWithNext = 0;
-    if (inWindow > 0) {
-      Slot& before = window[PreviousSlot(fill)];
-      before.sharedWithNext = CommonPrefix(before.key, slot.key, std::min(before.keyLength, slot.keyLength));
-    }
-    fill = NextSlot(fill);
-    ++inWindow;
-  };
-
-  // share(j) of the entry at the consume index: 1 plus the number of entries after it in the
-  // window whose keys agree with its key in bytes 0 to j. The records are sorted, so an entry
-  // agrees with a later one in as many bytes as the least any two neighbours between them do,
-  // and those that agree in bytes 0 to j follow it without a gap.
-  auto share = [&](int j) {
-    int count = 1;
-    for (int slot = consume; count < inWindow && window[slot].sharedWithNext > j; slot = NextSlot(slot)) ++count;
-    return count;
-  };
-
-  SeekOutput(kFirstBlockOffset);
-  checksumBlocks_ = true;
-  blocksChecksum_ = 0;
-  blocksLength_ = 0;
-  paddingBytes_ = 0;
-  fillSlot();
-
-  for (;;) {
-    if (tooLarge) return TreeResult::kTooLarge;
-    if (!consistent) return TreeResult::kInconsistent;
-    if (inputRemains) {
-      if (inWindow < kWindowSlots) {
-        fillSlot();
-        continue;
-      }
-    } else if (inWindow == 0) {
-      break;
-    }
-
-    const Slot& x = window[consume];
-    const std::uint8_t* key = x.key;
-    const int kx = x.keyLength;
-
-    int d = 0;
-    while (d < open && d < kx && levels[d].LastChild()[0] == key[d]) ++d;
-    for (int i = open - 1; i > d; --i) closeLevel(i);
-
-    if (d == kx) {
-      // The key ends at an open index node: it is that node's terminal entry, written when the
-      // node is closed. Keep the record itself, since its slot is refilled before then.
-      if (d >= kLevels || open <= d || pendingTerminal != nullptr) return TreeResult::kInconsistent;
-      levels[d].terminal = true;
-      pendingTerminal = x.record;
-      pendingTerminalNumber = x.number;
-      pendingLevel = d;
-      consume = NextSlot(consume);
-      --inWindow;
-      fillSlot();
-      continue;
-    }
-
-    if (!appendChild(d, key[d])) return TreeResult::kInconsistent;
-    open = d + 1;
-    // Extend the path by index nodes while all five entries ahead share the next key byte.
-    if (share(d) > kLookahead) {
-      for (int k = d + 1; k < kx; ++k) {
-        if (!appendChild(k, key[k])) return TreeResult::kInconsistent;
-        open = k + 1;
-        if (share(k) <= kLookahead) break;
-      }
-    }
-
-    // Leaf bucket at depth `open`: this entry and those after it that share its first `open`
-    // key bytes.
-    setLastChildOffset(open - 1);
-    std::uint8_t head[2];
-    StoreU16(head, static_cast<std::uint16_t>(kLeafBucketBit + share(open - 1)));
-    WriteBuffered(head, 2);
-    for (;;) {
-      const Slot& y = window[consume];
-      const int rest = y.keyLength - open;
-      if (rest < 0) return TreeResult::kInconsistent;
-      writeEntry(y.record, y.number, open);
-      const bool nextShares = inWindow > 1 && y.sharedWithNext > open - 1;
-      consume = NextSlot(consume);
-      --inWindow;
-      if (inWindow == 0 || !nextShares) break;
-    }
-    pad();
-    fillSlot();
-  }
-
-  for (int i = open - 1; i >= 1; --i) closeLevel(i);
-  if (tooLarge) return TreeResult::kTooLarge;
-  if (!consistent || pendingTerminal != nullptr) return TreeResult::kInconsistent;
-
-  // Root table: entry b leads to the keys whose first byte is b.
-  std::uint8_t root[kRootTableSize] = {};
-  const Level& top = levels[0];
-  for (int i = 0; i < top.children; ++i) {
-    const std::uint8_t* child = top.entries + i * kChildEntrySize;
-    std::memcpy(root + child[0] * kChildEntrySize + 1, child + 1, 3);
-  }
-  FlushBuffer();
-  checksumBlocks_ = false;
-  rootChecksum_ = Crc16Update(kCrc16Preset, root, sizeof root);
-  SeekOutput(kRootTableOffset);
-  WriteBuffered(root, sizeof root);
-  FlushBuffer();
-  return TreeResult::kDone;
 }
 
 }  // namespace lexaport

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dict/DictionaryFileFormat.h"
+#include "dict/TreeBlockWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "support/GrowableArray.h"
@@ -24,8 +25,7 @@ namespace lexaport {
 
 class CWrittenRecords;  // dict/WrittenRecords.h
 
-// Results of CTranDictCreate::CreateDictionary. The values are the builder's own numbers, which
-// logs and messages of other tools may quote.
+// Results of CTranDictCreate::CreateDictionary, with the builder's own numbers.
 enum class CreateResult : int {
   kWritten = 1,
   kNoRecords = 2,          // the intermediate file is exactly 640 bytes long
@@ -67,7 +67,7 @@ class CTranDictCreate {
   // The whole record area is checked before the writer file is created: every record whole,
   // 1 to 16 strokes, keys strictly descending. Anything else gives kNotIntermediate.
   CreateResult CreateDictionary(const std::string& intermediatePath, std::string& writerPath, bool recordNumbers,
-                       bool dates, bool aligned);
+                                bool dates, bool aligned);
 
   // Builds the writer dictionary file beside `intermediatePath` from the records of that file
   // while it is being written, on another thread (`records`, filled by WriteIntermediateRecords):
@@ -80,7 +80,7 @@ class CTranDictCreate {
   // unchecked. Once `records` has ended with the file written, it may be built from again (the
   // aligned rebuild) without waiting.
   CreateResult CreateDictionaryAlongside(const CWrittenRecords& records, const std::string& intermediatePath,
-                                std::string& writerPath, bool recordNumbers, bool dates, bool aligned);
+                                         std::string& writerPath, bool recordNumbers, bool dates, bool aligned);
 
   // True after a byte-mode build (result kWritten) whose blocks reached beyond 16,777,216 bytes,
   // where 24-bit byte offsets end. Such a file keeps its full length, so the size rule (rebuild
@@ -92,50 +92,36 @@ class CTranDictCreate {
   // byte mode: the tree's shape does not depend on the mode, and its blocks are the same but for
   // the padding that aligned mode adds. So an aligned build tells whether the byte-mode file it
   // stands for would be over the 16 MiB that call for aligned mode.
-  std::uint64_t ByteModeLength() const { return dictfile::kFirstBlockOffset + blocksLength_ - paddingBytes_; }
+  std::uint64_t ByteModeLength() const {
+    return dictfile::kFirstBlockOffset + blocks_.BlocksLength() - blocks_.PaddingBytes();
+  }
 
   // The stage times of the last CreateDictionary.
   const BuildTimings& LastBuildTimings() const { return timings_; }
 
  private:
-  enum class TreeResult { kDone, kTooLarge, kOutOfMemory, kInconsistent };
-  struct TreeState;
-
   void StartBuild();
-  // `Source` hands out the records in file order with their numbers: bool Next(record, number).
+  // Cuts the tree from `records` into the open writer file (dict/TranDictCreate.cpp, TreeCutter):
+  // kWritten when it is done, else the result the build ends with. `Source` hands out the records
+  // in file order with their numbers: bool Next(record, number).
   template <class Source>
-  TreeResult TimedWriteTree(Source& records, bool recordNumbers, bool dates, bool aligned);
-  template <class Source>
-  TreeResult WriteTree(Source& records, bool recordNumbers, bool dates, bool aligned);
-  // The CreateResult for a tree that was not done.
-  static CreateResult TreeFailureResult(TreeResult tree);
+  CreateResult WriteTree(Source& records, bool recordNumbers, bool dates, bool aligned);
   // Removes the unfinished writer file and returns `result`.
   CreateResult AbandonOutput(const std::string& writerPath, CreateResult result);
   // Completes the writer file whose tree is written: the checksum, then the header (the
   // intermediate file's, retyped and dated) and the info block.
-  CreateResult FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize, std::int64_t modifiedTime,
-                   bool recordNumbers, bool dates, bool aligned);
-  void WriteBuffered(const void* bytes, std::size_t count);
-  void FlushBuffer();
-  void SeekOutput(std::uint64_t offset);
+  CreateResult FinishOutput(std::uint8_t* header, std::uint32_t today, std::uint64_t intermediateSize,
+                            std::int64_t modifiedTime, bool recordNumbers, bool dates, bool aligned);
   std::uint16_t ChecksumOfOutput();
 
   platform::IFileSystem& files_;
   platform::IClock& clock_;
-  std::unique_ptr<platform::IFile> output_;
-  std::unique_ptr<std::uint8_t[]> writeBuffer_;  // kWriteBufferSize bytes, or null when memory failed
+  TreeBlockWriter blocks_;  // the writer file while it is built
   // The records of the intermediate file. Kept from one build to the next (a dictionary rebuilt
   // in aligned mode reads the same file again into memory that is already there) and released
   // with the object.
   CGrowableArray<std::uint8_t> area_;
-  std::size_t bufferFill_ = 0;
-  std::uint64_t outputPosition_ = 0;
-  // The checksum of the tree blocks, taken as they are written (from a zero register), and of
-  // the root table (from the preset), for ChecksumOfOutput.
-  bool checksumBlocks_ = false;
-  std::uint16_t blocksChecksum_ = 0;
-  std::uint64_t blocksLength_ = 0;
-  std::uint64_t paddingBytes_ = 0;  // of the blocks, in aligned mode
+  // The CRC-16 of the root table, from the preset, for ChecksumOfOutput.
   std::uint16_t rootChecksum_ = 0;
   bool offsetsOutOfReach_ = false;
   BuildTimings timings_;

@@ -11,7 +11,8 @@
 // this object's own; every other record must stay where it is while this object lives.
 //
 // The pointers go into an array the caller provides, with room for every record that can be
-// written. It may be the array the records are written from: the walk that writes them writes
+// written (the array of the sorted entries: at most one record is written per entry). It may be
+// the array the records are written from: the walk that writes them writes
 // at most one record per record it reads, so the k-th pointer handed over never lands on a
 // pointer the walk has yet to read.
 //
@@ -23,21 +24,24 @@
 // catch up and sleep too often.
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace lexaport {
 
 class CWrittenRecords {
  public:
-  explicit CWrittenRecords(const std::uint8_t** slots) : slots_(slots) {}
+  explicit CWrittenRecords(std::span<const std::uint8_t*> slots) : slots_(slots.data()), capacity_(slots.size()) {}
   CWrittenRecords(const CWrittenRecords&) = delete;
   CWrittenRecords& operator=(const CWrittenRecords&) = delete;
 
   // Writing side. The record has gone into the file and stays in place.
   void Add(const std::uint8_t* record) {
+    assert(added_ < capacity_);
     slots_[added_++] = record;
     if (added_ % kBatch == 0) Publish(kOpen);
   }
@@ -71,6 +75,7 @@ class CWrittenRecords {
   static constexpr std::size_t kCacheLine = 64;
 
   const std::uint8_t** const slots_;
+  const std::size_t capacity_;
   alignas(kCacheLine) std::size_t added_ = 0;  // writing side only
   // Copies of merged records: blocks that never move once made (a record larger than a block
   // gets a block of its own).

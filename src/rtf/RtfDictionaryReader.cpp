@@ -94,7 +94,7 @@ void CRtfDictionaryReader::AdoptParseState(const DictionaryParseState& state) {
   static_cast<DictionaryReaderState&>(*this) = state.dictionary;
 }
 
-int CRtfDictionaryReader::ParseEntryOpening() {
+ParseResult CRtfDictionaryReader::ParseEntryOpening() {
   return Parse(reinterpret_cast<const std::uint8_t*>(rtfwords::kEntryOpeningText));
 }
 
@@ -120,16 +120,16 @@ bool CRtfDictionaryReader::PrepareBuffers(std::size_t fileLength) {
   return Work().Reserve(work) && entries_.Reserve(entries) && offsets_.Reserve(offsets);
 }
 
-int CRtfDictionaryReader::Parse(const std::uint8_t* zeroTerminatedText) {
-  if (OutOfMemory()) return kOutOfMemory;
-  return ParseText(*this, zeroTerminatedText);
+ParseResult CRtfDictionaryReader::Parse(const std::uint8_t* zeroTerminatedText) {
+  if (OutOfMemory()) return ParseResult::kOutOfMemory;
+  return static_cast<ParseResult>(ParseText(*this, zeroTerminatedText));
 }
 
-int CRtfDictionaryReader::ReadDictionary(const std::uint8_t* zeroTerminatedText) {
-  const int result = Parse(zeroTerminatedText);
-  if (result < 0) return result;
+ParseResult CRtfDictionaryReader::ReadDictionary(const std::uint8_t* zeroTerminatedText) {
+  const ParseResult result = Parse(zeroTerminatedText);
+  if (result != ParseResult::kEnd) return result;
   if (WorkLength() != 0) FinishEntry();
-  return OutOfMemory() ? kOutOfMemory : 0;
+  return OutOfMemory() ? ParseResult::kOutOfMemory : ParseResult::kEnd;
 }
 
 void CRtfDictionaryReader::StartEntry() {

@@ -11,7 +11,7 @@
 // Usage:
 //   CRtfDictionaryReader reader(today);
 //   if (!reader.PrepareBuffers(fileLength)) ... no memory
-//   if (reader.Parse(text) < 0) ... no memory: nothing read counts
+//   if (reader.Parse(text) != ParseResult::kEnd) ... no memory: nothing read counts
 //   if (reader.WorkLength() != 0) reader.FinishEntry();
 //   for i < EntryCount(): EntryRecordView(reader.EntryData() + reader.EntryOffsets()[i])
 // (ReadDictionary does the last three steps.)
@@ -86,14 +86,14 @@ class CRtfDictionaryReader final : public CRtfReader, private DictionaryReaderSt
 
   // The whole file text followed by a zero byte. 0 at the end of the text; negative
   // (kOutOfMemory) when memory ran out, in which case the records read so far must not be used.
-  int Parse(const std::uint8_t* zeroTerminatedText);
+  ParseResult Parse(const std::uint8_t* zeroTerminatedText);
 
   // Builds the record of the entry held in the work buffer (dropped when it has no key sets, no
   // translation, more than 255 strokes, or a translation longer than 65,535 bytes).
   void FinishEntry();
 
   // Parse, then FinishEntry when the work buffer still holds data. Returns Parse's result.
-  int ReadDictionary(const std::uint8_t* zeroTerminatedText);
+  ParseResult ReadDictionary(const std::uint8_t* zeroTerminatedText);
 
   // For reading one text in parts (rtf/TwoPartRead.h). The parse state as it stands, with what
   // no later byte can read cleared (throws std::bad_alloc when the copy cannot get its memory);
@@ -102,7 +102,7 @@ class CRtfDictionaryReader final : public CRtfReader, private DictionaryReaderSt
   void AdoptParseState(const DictionaryParseState& state);
   // Parses the bytes that open an entry, {\*\cxs followed by a space, as Parse would at this
   // point of a text; the outline after them is left to the next Parse.
-  int ParseEntryOpening();
+  ParseResult ParseEntryOpening();
   // Adds `first` to the number of every record (records are numbered in reading order from 0).
   void NumberEntriesFrom(std::uint32_t first);
 

@@ -154,7 +154,7 @@ void CRtfReader::RebuildOutlineLetters() {
   strokeParserStale_ = true;  // its run table is made from these
 }
 
-int CRtfReader::Parse(const std::uint8_t* text) { return ParseText(*this, text); }
+ParseResult CRtfReader::Parse(const std::uint8_t* text) { return static_cast<ParseResult>(ParseText(*this, text)); }
 
 std::uint8_t CRtfReader::StyleTypeLetter(int style) const {
   return style >= 0 && style < kStyleCount ? styles_[static_cast<std::size_t>(style)].typeLetter : 0;
@@ -248,10 +248,10 @@ void CRtfReader::AppendStenoTableLetter(std::uint8_t c) {
 
 void CRtfReader::ToggleAttribute(std::uint32_t flag, std::uint8_t onCode) {
   if (ToggleOn()) {
-    Emit({18, onCode});
+    Emit({code::kAttribute, onCode});
     Current().attributes |= flag;
   } else {
-    Emit({18, static_cast<std::uint8_t>(onCode + 128)});
+    Emit({code::kAttribute, static_cast<std::uint8_t>(onCode | code::kOffBit)});
     Current().attributes &= ~flag;
   }
 }
@@ -276,25 +276,25 @@ int CRtfReader::HandleRtfWord(int index) {
     case RtfWordIndex("ulw"):
     case RtfWordIndex("ulwave"): ToggleAttribute(rtfattr::kUnderline, 2); break;
     case RtfWordIndex("ulnone"):
-      Emit({18, 130});
+      Emit({code::kAttribute, 2 | code::kOffBit});
       Current().attributes &= ~rtfattr::kUnderline;
       break;
     case RtfWordIndex("strike"): ToggleAttribute(rtfattr::kStrike, 6); break;
     case RtfWordIndex("super"):
-      Emit({18, 4});
+      Emit({code::kAttribute, 4});
       Current().attributes |= rtfattr::kSuperscript;
       break;
     case RtfWordIndex("sub"):
-      Emit({18, 5});
+      Emit({code::kAttribute, 5});
       Current().attributes |= rtfattr::kSubscript;
       break;
     case RtfWordIndex("nosupersub"):
       if ((group.attributes & rtfattr::kSuperscript) != 0) {
-        Emit({18, 132});
+        Emit({code::kAttribute, 4 | code::kOffBit});
         Current().attributes &= ~rtfattr::kSuperscript;
       }
       if ((Current().attributes & rtfattr::kSubscript) != 0) {
-        Emit({18, 133});
+        Emit({code::kAttribute, 5 | code::kOffBit});
         Current().attributes &= ~rtfattr::kSubscript;
       }
       break;
@@ -308,7 +308,7 @@ int CRtfReader::HandleRtfWord(int index) {
                   {rtfattr::kBench, 135}};
       for (const auto& off : kOff) {
         if ((Current().attributes & off.flag) != 0) {
-          Emit({18, off.offCode});
+          Emit({code::kAttribute, off.offCode});
           Current().attributes &= ~off.flag;
         }
       }
@@ -317,7 +317,7 @@ int CRtfReader::HandleRtfWord(int index) {
     case RtfWordIndex("fs"):
       if (group.destination == rtfdest::kBody) {
         const std::int32_t points = Parameter() / 2;
-        Emit({17, 7, LowByte(points), QuotientByte(points), 0, 0});
+        Emit({code::kValueCommand, 7, LowByte(points), QuotientByte(points), 0, 0});
       }
       break;
     case RtfWordIndex("fonttbl"): group.destination = rtfdest::kFontTable; break;

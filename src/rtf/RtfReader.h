@@ -167,6 +167,12 @@ struct RtfReaderState {
   friend bool operator==(const RtfReaderState&, const RtfReaderState&) = default;
 };
 
+// What a parse ended with, with the reader's own values.
+enum class ParseResult : int {
+  kEnd = 0,            // the text was read to its end
+  kOutOfMemory = -2,   // memory ran out: the records read so far must not be used
+};
+
 class CRtfReader : private RtfReaderState {
  public:
   using RtfReaderState::kMaxDepth;
@@ -175,7 +181,7 @@ class CRtfReader : private RtfReaderState {
   using RtfReaderState::kCatSystemTextMax;
   using RtfReaderState::kStyleCount;
   static constexpr int kNoStyle = -1;
-  // Parse result when memory ran out: the parse ended there.
+  // The byte loop's result when memory ran out (ParseResult::kOutOfMemory).
   static constexpr int kOutOfMemory = -2;
   // The generic path hands bytes to PutChar one at a time.
   static constexpr bool kBulkText = false;
@@ -184,9 +190,9 @@ class CRtfReader : private RtfReaderState {
   CRtfReader(const CRtfReader&) = delete;
   CRtfReader& operator=(const CRtfReader&) = delete;
 
-  // `text` is the whole file followed by a zero byte. Returns 0 at the end of the text; a
-  // negative result (kOutOfMemory) when the parse had to stop.
-  int Parse(const std::uint8_t* text);
+  // `text` is the whole file followed by a zero byte. kEnd at the end of the text; kOutOfMemory
+  // when the parse had to stop.
+  ParseResult Parse(const std::uint8_t* text);
 
   // The operations a derived reader replaces.
   virtual void ProcessStroke() = 0;            // a steno stroke's text is complete

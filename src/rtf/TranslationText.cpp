@@ -155,7 +155,9 @@ void AppendTranslationText(std::string& out, const std::uint8_t* code, std::size
       case code::kPage: out += "{page}"; break;
       case code::kRelativeRight: out += "{relright}"; break;
       case code::kCommand: out += "{cmd 16 " + std::to_string(p[1]) + "}"; break;
-      case code::kValueCommand: out += "{cmd 17 " + std::to_string(p[1]) + " " + std::to_string(LoadU32(p + 2)) + "}"; break;
+      case code::kValueCommand:
+        out += "{cmd 17 " + std::to_string(p[1]) + " " + std::to_string(LoadU32(p + 2)) + "}";
+        break;
       case code::kAttribute: AppendAttribute(out, p[1]); break;
       case code::kBlock:
         if (p[1] == code::kHeaderBlock && itemLength > code::kBlockHeadSize) {

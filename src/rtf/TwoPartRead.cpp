@@ -23,17 +23,17 @@ std::size_t FindEntryOpening(const std::uint8_t* text, std::size_t length, std::
 
 // Parses from `from` up to (not including) text[stop], by ending the text there for the time of
 // the parse.
-int ParseUpTo(CRtfDictionaryReader& reader, std::uint8_t* text, std::size_t from, std::size_t stop) {
+ParseResult ParseUpTo(CRtfDictionaryReader& reader, std::uint8_t* text, std::size_t from, std::size_t stop) {
   const std::uint8_t kept = text[stop];
   text[stop] = 0;
-  const int result = reader.Parse(text + from);
+  const ParseResult result = reader.Parse(text + from);
   text[stop] = kept;
   return result;
 }
 
 // What became of one part once its reader was done.
 struct PartOutcome {
-  int result = 0;
+  ParseResult result = ParseResult::kEnd;
   // For a part that ends at a split point: the reader's state after the opening there equals
   // the state saved at the first entry.
   bool same = false;
@@ -118,9 +118,9 @@ TwoPartReadResult ReadDictionaryInParts(CRtfDictionaryReader& first, DictionaryP
 
   // The header, then the opening of the first entry on its own: the state saved there is the
   // state every reader of a part must have again after the opening its part ends with.
-  int result = ParseUpTo(first, text, 0, entry);
-  if (result >= 0) result = first.ParseEntryOpening();
-  if (result < 0) return {result, false};
+  ParseResult result = ParseUpTo(first, text, 0, entry);
+  if (result == ParseResult::kEnd) result = first.ParseEntryOpening();
+  if (result != ParseResult::kEnd) return {result, false};
   const std::size_t afterEntry = entry + kEntryOpening.size();
   const auto readOnFrom = [&](std::size_t offset) {
     parts.clear();
@@ -163,8 +163,8 @@ TwoPartReadResult ReadDictionaryInParts(CRtfDictionaryReader& first, DictionaryP
       return;
     }
     outcome.result = ParseUpTo(reader, text, partStart(j), splits[j]);
-    if (outcome.result >= 0) outcome.result = reader.ParseEntryOpening();
-    if (outcome.result < 0) return;
+    if (outcome.result == ParseResult::kEnd) outcome.result = reader.ParseEntryOpening();
+    if (outcome.result != ParseResult::kEnd) return;
     try {
       outcome.same = reader.SaveParseState() == *saved;
     } catch (const std::bad_alloc&) {
@@ -174,9 +174,9 @@ TwoPartReadResult ReadDictionaryInParts(CRtfDictionaryReader& first, DictionaryP
 
   // In text order, as far as the parts follow one another: where a reader's state differs after
   // its part, the parts after it are dropped and that reader reads on past the opening alone.
-  result = 0;
+  result = ParseResult::kEnd;
   for (std::size_t j = 0; j < partCount; ++j) {
-    if (outcomes[j].result < 0) {
+    if (outcomes[j].result != ParseResult::kEnd) {
       parts.clear();
       return {outcomes[j].result, false};
     }
@@ -186,7 +186,7 @@ TwoPartReadResult ReadDictionaryInParts(CRtfDictionaryReader& first, DictionaryP
       break;
     }
   }
-  if (result < 0) {
+  if (result != ParseResult::kEnd) {
     parts.clear();
     return {result, false};
   }
@@ -199,7 +199,7 @@ TwoPartReadResult ReadDictionaryInParts(CRtfDictionaryReader& first, DictionaryP
     count += parts[j]->EntryCount();
   }
   TakeTurns(*thread, parts.size(), [&](std::size_t j, bool) { parts[j]->NumberEntriesFrom(firstNumbers[j]); });
-  return {0, !parts.empty()};
+  return {ParseResult::kEnd, !parts.empty()};
 }
 
 }  // namespace lexaport

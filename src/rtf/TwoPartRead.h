@@ -48,7 +48,7 @@ struct TwoPartReadOptions {
 };
 
 struct TwoPartReadResult {
-  int parse = 0;  // as CRtfDictionaryReader::ReadDictionary returns it
+  ParseResult parse = ParseResult::kEnd;  // as CRtfDictionaryReader::ReadDictionary returns it
   bool split = false;  // the records of the later parts follow the first reader's
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,7 +47,7 @@ TEST_F(DictionaryConversionTest, WritesBothFilesAndCountsWhatHappened) {
   ASSERT_EQ(c.outcome.kind, ConversionOutcome::Kind::kConverted);
   EXPECT_EQ(c.outcome.buildResult, CreateResult::kWritten);
   EXPECT_EQ(c.writerPath, kWriter);
-  EXPECT_FALSE(c.rebuiltAligned);
+  EXPECT_EQ(c.mode, BuildMode::kByteOffsets);
   EXPECT_EQ(c.intermediate.entriesRead, 4u);  // the lower-case outline is never an entry
   EXPECT_EQ(c.intermediate.recordsWritten, 3u);
   EXPECT_EQ(c.intermediate.entriesMerged, 1u);
@@ -67,14 +68,13 @@ TEST_F(DictionaryConversionTest, RebuildsAlignedOnlyAboveTheThreshold) {
   DictionaryConversion kept =
       Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize, .alignedGuess = kTwoSteps});
   ASSERT_EQ(kept.outcome.kind, ConversionOutcome::Kind::kConverted);
-  EXPECT_FALSE(kept.rebuiltAligned);
+  EXPECT_EQ(kept.mode, BuildMode::kByteOffsets);
   EXPECT_FALSE(WriterDictionary(Writer().data(), Writer().size()).Aligned());
 
   DictionaryConversion rebuilt =
       Convert(ConversionOptions{.alignedRebuildThreshold = byteModeSize - 1, .alignedGuess = kTwoSteps});
   ASSERT_EQ(rebuilt.outcome.kind, ConversionOutcome::Kind::kConverted);
-  EXPECT_TRUE(rebuilt.rebuiltAligned);
-  EXPECT_TRUE(rebuilt.aligned);
+  EXPECT_EQ(rebuilt.mode, BuildMode::kRebuiltAligned);
   EXPECT_EQ(rebuilt.byteModeSize, byteModeSize);
   EXPECT_EQ(rebuilt.writerFileSize, Writer().size());
   EXPECT_EQ(Writer().size() % 4, 0u);
@@ -82,8 +82,43 @@ TEST_F(DictionaryConversionTest, RebuildsAlignedOnlyAboveTheThreshold) {
   EXPECT_TRUE(VerifyWriterDictionary(Writer().data(), Writer().size()).Sound());
 
   DictionaryConversion direct = Convert(ConversionOptions{.alignedFromStart = true});
-  EXPECT_TRUE(direct.aligned);
-  EXPECT_FALSE(direct.rebuiltAligned);
+  EXPECT_EQ(direct.mode, BuildMode::kAlignedRequested);
+}
+
+// The policy alone: the first build, and which build follows which.
+TEST(BuildPolicy, ChoosesTheFirstBuildAndWhatFollows) {
+  using AlignedGuess = ConversionOptions::AlignedGuess;
+  constexpr std::uint64_t kThreshold = std::uint64_t{1} << 20;
+  const std::uint64_t likely = 2 * kThreshold;  // record bytes the guess takes for over the threshold
+  EXPECT_EQ(FirstBuildMode({.alignedFromStart = true, .alignedGuess = AlignedGuess::kNever}, 0),
+            BuildMode::kAlignedRequested);
+  EXPECT_EQ(FirstBuildMode({.alignedRebuildThreshold = kThreshold}, likely), BuildMode::kAlignedAtOnce);
+  EXPECT_EQ(FirstBuildMode({.alignedRebuildThreshold = kThreshold}, 0), BuildMode::kByteOffsets);
+  EXPECT_EQ(FirstBuildMode({.alignedRebuildThreshold = kThreshold, .alignedGuess = AlignedGuess::kNever}, likely),
+            BuildMode::kByteOffsets);
+  EXPECT_EQ(FirstBuildMode({.alignedRebuildThreshold = kThreshold, .alignedGuess = AlignedGuess::kAlways}, 0),
+            BuildMode::kAlignedAtOnce);
+
+  struct Case {
+    BuildMode built;
+    bool written;
+    std::uint64_t byteModeSize;
+    std::optional<BuildMode> next;
+  };
+  const Case cases[] = {
+      {BuildMode::kByteOffsets, true, kThreshold, std::nullopt},
+      {BuildMode::kByteOffsets, true, kThreshold + 1, BuildMode::kRebuiltAligned},
+      {BuildMode::kByteOffsets, false, kThreshold + 1, std::nullopt},
+      {BuildMode::kAlignedAtOnce, true, kThreshold + 1, std::nullopt},
+      {BuildMode::kAlignedAtOnce, true, kThreshold, BuildMode::kByteOffsets},
+      {BuildMode::kAlignedAtOnce, false, kThreshold + 1, BuildMode::kByteOffsets},
+      {BuildMode::kAlignedRequested, true, kThreshold + 1, std::nullopt},
+      {BuildMode::kRebuiltAligned, true, kThreshold + 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FollowingBuild(c.built, c.written, c.byteModeSize, kThreshold), c.next)
+        << static_cast<int>(c.built) << " written " << c.written << " size " << c.byteModeSize;
+  }
 }
 
 // Built aligned at once on the guess that the byte-mode file is over the threshold, a dictionary
@@ -103,9 +138,8 @@ TEST_F(DictionaryConversionTest, AnAlignedBuildAtOnceEndsAsTheTwoStepWayDoes) {
         Convert({.alignedRebuildThreshold = threshold, .alignedGuess = AlignedGuess::kAlways});
     ASSERT_EQ(atOnce.outcome.kind, ConversionOutcome::Kind::kConverted);
     EXPECT_EQ(Writer(), expected);
-    EXPECT_EQ(atOnce.aligned, twoSteps.aligned);
-    EXPECT_EQ(atOnce.alignedAtOnce, twoSteps.rebuiltAligned);
-    EXPECT_FALSE(atOnce.rebuiltAligned);
+    EXPECT_EQ(atOnce.Aligned(), twoSteps.Aligned());
+    EXPECT_EQ(atOnce.mode == BuildMode::kAlignedAtOnce, twoSteps.mode == BuildMode::kRebuiltAligned);
     EXPECT_EQ(atOnce.byteModeSize, byteModeSize);
     EXPECT_EQ(atOnce.writerFileSize, Writer().size());
   }
@@ -135,9 +169,9 @@ TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) 
         const DictionaryConversion c = Convert(
             {.alignedRebuildThreshold = aligned ? 0 : dictfile::kAlignedRebuildThreshold, .alignedGuess = guess});
         ASSERT_EQ(c.outcome.kind, ConversionOutcome::Kind::kConverted);
-        ASSERT_EQ(c.aligned, aligned);
-        ASSERT_EQ(c.rebuiltAligned, aligned && guess == AlignedGuess::kNever);
-        ASSERT_EQ(c.alignedAtOnce, aligned && guess == AlignedGuess::kWhenLikely);
+        ASSERT_EQ(c.Aligned(), aligned);
+        ASSERT_EQ(c.mode == BuildMode::kRebuiltAligned, aligned && guess == AlignedGuess::kNever);
+        ASSERT_EQ(c.mode == BuildMode::kAlignedAtOnce, aligned && guess == AlignedGuess::kWhenLikely);
         if (large) {
           EXPECT_EQ(c.intermediate.entriesMerged, 3000u);
         }
@@ -146,7 +180,7 @@ TEST_F(DictionaryConversionTest, TheWriterFileIsTheOneTheIntermediateFileGives) 
         std::string writerPath;
         ASSERT_EQ(builder.CreateDictionary(kIntermediate, writerPath, true, false, aligned), CreateResult::kWritten);
         EXPECT_EQ(Writer(), converted) << "large " << large << ", aligned " << aligned << ", at once "
-                                       << c.alignedAtOnce;
+                                       << static_cast<int>(c.mode);
         EXPECT_EQ(builder.ByteModeLength(), c.byteModeSize);
       }
     }
@@ -182,7 +216,7 @@ TEST_F(DictionaryConversionTest, AFailedAlignedBuildAtOnceIsFollowedByTheByteMod
       failing, clock, kRtf, kIntermediate,
       {.alignedRebuildThreshold = twoSteps.writerFileSize, .alignedGuess = ConversionOptions::AlignedGuess::kAlways});
   ASSERT_EQ(c.outcome.kind, ConversionOutcome::Kind::kConverted);
-  EXPECT_FALSE(c.aligned);
+  EXPECT_EQ(c.mode, BuildMode::kByteOffsets);
   EXPECT_EQ(Writer(), expected);
 }
 

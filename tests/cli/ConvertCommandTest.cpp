@@ -71,15 +71,31 @@ TEST(ConvertCommandTest, WritesOverLargerFilesOfAnEarlierConversion) {
             Lexaport(dir, "dump --hex " + ShellQuote(dir.File("fresh/personal.ZQDCX"))).out);
 }
 
-TEST(ConvertCommandTest, FailsClearlyWithExitStatusOne) {
+// A file that cannot be read or written gives 2, a dictionary that cannot be built 1, and a
+// missing output directory is created.
+TEST(ConvertCommandTest, ExitStatusSaysWhatWentWrong) {
   TempDir dir;
   ProgramRun run = Lexaport(dir, "convert " + ShellQuote(dir.File("missing.rtf")) + " --out " + ShellQuote(dir.File("")));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("lexaport: Unable to convert"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << run.err;
 
-  run = Lexaport(dir, "convert " + ShellQuote(kPersonal) + " --out " + ShellQuote(dir.File("no-such-dir")));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
+  run = Lexaport(dir, "convert " + ShellQuote(kPersonal) + " --out " + ShellQuote(dir.File("new/deeper")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "new" / "deeper" / "personal.ZQDCX"));
+
+  WriteFileText(dir.Path() / "taken", "a file where the directory should be");
+  run = Lexaport(dir, "convert " + ShellQuote(kPersonal) + " --out " + ShellQuote(dir.File("taken")));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot create the output directory"), std::string::npos) << run.err;
+
+  // The intermediate file's name is taken by a directory: it cannot be created.
+  std::filesystem::create_directory(dir.Path() / "blocked");
+  std::filesystem::create_directory(dir.Path() / "blocked" / "personal.zqdct");
+  run = Lexaport(dir, "convert " + ShellQuote(kPersonal) + " --out " + ShellQuote(dir.File("blocked")));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("intermediate dictionary file"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot be created"), std::string::npos) << run.err;
 
   WriteFileText(dir.Path() / "empty.rtf", "{\\rtf1\\ansi\\cxdict}");
   run = Lexaport(dir, "convert " + ShellQuote(dir.File("empty.rtf")) + " --out " + ShellQuote(dir.File("")));

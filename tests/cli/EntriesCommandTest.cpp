@@ -52,10 +52,10 @@ TEST(EntriesCommandTest, SummaryCountsEntriesAndStrokes) {
   EXPECT_NE(run.out.find("strokes            5 (1 multi-stroke outlines)\n"), std::string::npos) << run.out;
 }
 
-TEST(EntriesCommandTest, UnreadableFileIsAnErrorWithStatus1) {
+TEST(EntriesCommandTest, UnreadableFileIsAnErrorWithStatus2) {
   TempDir dir;
   const ProgramRun run = Lexaport(dir, "entries \"" + dir.File("missing.rtf") + "\"");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("missing.rtf"), std::string::npos) << run.err;

@@ -91,7 +91,7 @@ TEST_F(WriterCommands, LookupPrintsTheTranslationOrNotFound) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "not found\n");
   run = Lexaport("lookup '" + writer + "' 'K A T'");
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 64);
   EXPECT_FALSE(run.err.empty());
 }
 
@@ -178,11 +178,23 @@ TEST_F(WriterCommands, DamagedFilesGetAClearMessageAndTheirExitStatus) {
   }
 }
 
-TEST_F(WriterCommands, EveryCommandHasHelp) {
-  for (const char* command : {"dump", "lookup", "verify"}) {
+// One family: every command has --help ending with the one table of exit statuses, and a command
+// line CLI11 does not take gives 64 whatever the command.
+TEST_F(WriterCommands, EveryCommandHasHelpAndTheSameUsageStatus) {
+  for (const char* command : {"", "entries", "convert", "dump", "lookup", "verify"}) {
     const test::ProgramRun run = Lexaport(std::string(command) + " --help");
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_NE(run.out.find("Usage"), std::string::npos) << command;
+    EXPECT_NE(run.out.find("Exit status: 0 done; 1 the work failed"), std::string::npos) << command << run.out;
+    EXPECT_NE(run.out.find("64 the command line is wrong"), std::string::npos) << command;
+  }
+  const std::string lookupWithoutOutline = "lookup '" + writer + "'";
+  for (const std::string& arguments : {std::string(), std::string("no-such-command"), std::string("entries"),
+                                       std::string("convert"), std::string("verify a b"),
+                                       std::string("dump --no-such-option x"), lookupWithoutOutline}) {
+    const test::ProgramRun run = Lexaport(arguments);
+    EXPECT_EQ(run.status, 64) << arguments << "\n" << run.err;
+    EXPECT_FALSE(run.err.empty()) << arguments;
   }
 }
 

@@ -132,7 +132,8 @@ TEST(ImportDictSort, AgreesWithAReferenceOrderInReadingOrder) {
         for (CHelperThread* sharing : {static_cast<CHelperThread*>(nullptr), &helper}) {
           std::vector<std::uint8_t> work(workBytes + 1, 0xA5);
           std::vector<const std::uint8_t*> sorted = test::Pointers(records);
-          importdictsort::Sort(sorted.data(), sorted.size(), std::span<std::uint8_t>(work.data() + 1, workBytes), sharing);
+          importdictsort::Sort(sorted.data(), sorted.size(), std::span<std::uint8_t>(work.data() + 1, workBytes),
+                               sharing);
           ASSERT_EQ(sorted, reference) << "count " << count << ", work area " << workBytes << ", bits " << usedBits
                                        << (sharing != nullptr ? ", shared" : "");
         }

@@ -340,7 +340,7 @@ TEST_F(TranDictCreateTest, BuiltAlongsideTheWritingItIsTheFileOfTheFinishedFile)
     files.Remove(kOutput);
 
     std::vector<const std::uint8_t*> slots(records.size());
-    CWrittenRecords written(slots.data());
+    CWrittenRecords written(slots);
     std::thread writing([&] {
       Bytes scratch;
       std::size_t i = 0;
@@ -379,7 +379,7 @@ TEST_F(TranDictCreateTest, BuiltAlongsideAnUnfinishedWritingItLeavesNoFile) {
   const Bytes intermediate = test::IntermediateFile(records);
   files.SetFile(kInput, intermediate, kModified);
   std::vector<const std::uint8_t*> slots(records.size());
-  CWrittenRecords abandoned(slots.data());
+  CWrittenRecords abandoned(slots);
   std::thread writing([&] {
     std::size_t at = dictfile::kFirstRecordOffset;
     for (std::size_t i = 0; i < 5000; ++i) {  // more than the first batch: the builder has begun
@@ -394,7 +394,7 @@ TEST_F(TranDictCreateTest, BuiltAlongsideAnUnfinishedWritingItLeavesNoFile) {
   EXPECT_EQ(files.FindFile(kOutput), nullptr);
 
   for (const bool written : {true, false}) {
-    CWrittenRecords none(slots.data());
+    CWrittenRecords none(slots);
     none.End(written);
     EXPECT_EQ(builder.CreateDictionaryAlongside(none, kInput, writerPath, true, false, false),
               written ? CreateResult::kNoRecords : CreateResult::kCannotOpen);

@@ -39,7 +39,7 @@ TEST(WrittenRecordsTest, TheReadingThreadGetsEveryRecordAsItWasHandedOver) {
     records.push_back(MakeRecord(i, largest ? 65535 : 1 + i % 40));
   }
   std::vector<const std::uint8_t*> slots(kCount);
-  CWrittenRecords written(slots.data());
+  CWrittenRecords written(slots);
   std::thread writing([&] {
     Bytes scratch;
     for (std::size_t i = 0; i < kCount; ++i) {
@@ -71,7 +71,7 @@ TEST(WrittenRecordsTest, TheEndTellsAWrittenFileFromAnAbandonedOne) {
   for (const bool written : {true, false}) {
     for (const std::size_t count : {std::size_t{0}, std::size_t{3}}) {
       std::vector<const std::uint8_t*> slots(3);
-      CWrittenRecords records(slots.data());
+      CWrittenRecords records(slots);
       for (std::size_t i = 0; i < count; ++i) records.Add(record.data());
       records.End(written);
       EXPECT_EQ(records.WaitBeyond(0), count);

@@ -17,7 +17,7 @@ const Bytes kTPHO = B({0x54, 0x80, 0x00, 0x00});    // T P H O
 TEST(DictionaryReaderTest, EachStenoGroupStartsAnEntry) {
   CRtfDictionaryReader reader(kToday);
   const std::string rtf = "{\\*\\cxs SKWRAO}yes{\\*\\cxs TPHO}no";
-  ASSERT_EQ(reader.Parse(Text(rtf)), 0);
+  ASSERT_EQ(reader.Parse(Text(rtf)), ParseResult::kEnd);
   ASSERT_EQ(reader.EntryCount(), 1u);  // the second only once the caller finishes it
   ASSERT_NE(reader.WorkLength(), 0u);
   reader.FinishEntry();
@@ -291,7 +291,7 @@ TEST(DictionaryReaderTest, BuffersCanBePreparedOrGrowOnDemand) {
     if (prepare) {
       ASSERT_TRUE(reader.PrepareBuffers(rtf.size()));
     }
-    ASSERT_EQ(reader.ReadDictionary(Text(rtf)), 0);
+    ASSERT_EQ(reader.ReadDictionary(Text(rtf)), ParseResult::kEnd);
     ASSERT_EQ(reader.EntryCount(), 3000u);
     std::size_t offset = 0;
     for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {

@@ -28,7 +28,7 @@ void ExpectRecordsWellFormed(const CRtfDictionaryReader& reader) {
 }
 
 void Read(CRtfDictionaryReader& reader, const std::string& rtf) {
-  EXPECT_EQ(reader.ReadDictionary(Text(rtf)), 0);
+  EXPECT_EQ(reader.ReadDictionary(Text(rtf)), ParseResult::kEnd);
   ExpectRecordsWellFormed(reader);
 }
 
@@ -73,7 +73,7 @@ TEST(HostileInputTest, TextEndingInsideAShortFormIsReadNoFurther) {
     exact.push_back(0);
     exact.shrink_to_fit();
     CRtfDictionaryReader reader(kToday);
-    EXPECT_EQ(reader.ReadDictionary(exact.data()), 0) << rtf;
+    EXPECT_EQ(reader.ReadDictionary(exact.data()), ParseResult::kEnd) << rtf;
     ExpectRecordsWellFormed(reader);
   }
 }

@@ -24,7 +24,7 @@ Sample ReadSample(const std::string& name) {
   text.push_back(0);
   CRtfDictionaryReader reader(kToday);
   EXPECT_TRUE(reader.PrepareBuffers(length));
-  EXPECT_EQ(reader.ReadDictionary(text.data()), 0);
+  EXPECT_EQ(reader.ReadDictionary(text.data()), ParseResult::kEnd);
   // Every sample begins like a real RTF/CRE dictionary: the signature is in its first 512 bytes.
   const std::string head(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(512, length)));
   EXPECT_NE(head.find("\\cxdict"), std::string::npos) << name;

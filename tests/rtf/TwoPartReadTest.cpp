@@ -26,7 +26,7 @@ using test::kToday;
 constexpr std::string_view kOpening = "{\\*\\cxs ";
 
 struct Reading {
-  int result = 0;
+  ParseResult result = ParseResult::kEnd;
   bool split = false;
   std::vector<std::string> records;  // each record's bytes, in reading order
 };
@@ -124,10 +124,10 @@ void ExpectSameWhenResumed(const std::string& text, std::size_t stride = 1) {
     CRtfDictionaryReader reader(kToday);
     const std::uint8_t kept = bytes[stop];
     bytes[stop] = 0;
-    const int head = reader.Parse(bytes.data());
+    const ParseResult head = reader.Parse(bytes.data());
     bytes[stop] = kept;
     Reading resumed;
-    resumed.result = head < 0 ? head : reader.ReadDictionary(bytes.data() + stop);
+    resumed.result = head != ParseResult::kEnd ? head : reader.ReadDictionary(bytes.data() + stop);
     AppendRecords(reader, resumed.records);
     EXPECT_EQ(resumed.result, single.result) << "resumed at " << stop;
     EXPECT_TRUE(resumed.records == single.records) << "resumed at " << stop << ": " << resumed.records.size()
