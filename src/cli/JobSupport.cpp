@@ -34,7 +34,7 @@ std::unique_ptr<platform::IProfile> OpenProfile() {
 
 ExportSession OpenSession(platform::IUserInteraction& ui) {
   ExportSession session;
-  session.mainTableFile = platform::StateDirectory() + kMainTableFileName;
+  session.mainTableFile = platform::StateDirectory() + kMainTableStateFileName;
   session.writerMainTable = LoadMainTable(platform::NativeFileSystem(), session.mainTableFile, ui);
   return session;
 }

@@ -12,7 +12,7 @@
 
 namespace lexaport {
 
-inline constexpr const char* kMainTableFileName = "main-table";
+inline constexpr const char* kMainTableStateFileName = "main-table";
 
 // The table kept in `path`, or none when there is no file. A file that is not 640 bytes, or whose
 // records do not describe a main table (signature, kinds, the job table of a size variant), is

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<platform::IUsbHost> usb = platform::CreateNativeUsbHost();
   platform::IniProfile profile(files, platform::DefaultProfilePath());
   ExportSession session;
-  session.mainTableFile = platform::StateDirectory() + kMainTableFileName;
+  session.mainTableFile = platform::StateDirectory() + kMainTableStateFileName;
 
   gui::MainDialog window(profile,
                          gui::MakeConversionJob({files, platform::SystemClock(), profile,
