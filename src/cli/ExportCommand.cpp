@@ -128,6 +128,8 @@ int ExportToMedia(const ExportOptions& options) {
     std::cout << "exported " << result.list.size() << (result.list.size() == 1 ? " dictionary" : " dictionaries")
               << " to " << disks.size() << (disks.size() == 1 ? " disk" : " disks") << '\n';
     for (std::size_t i = 0; i < disks.size(); ++i) std::cout << "  disk " << i + 1 << "  " << disks[i] << '\n';
+  } else if (media.CancelledAtDisk() > 0) {
+    std::cout << "not exported: cancelled at the prompt for disk " << media.CancelledAtDisk() << '\n';
   } else {
     std::cout << "not exported" << (result.message.empty() ? "" : ": " + result.message) << '\n';
   }

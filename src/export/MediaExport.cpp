@@ -128,7 +128,10 @@ bool CMediaExport::PrepareDisk() {
   std::string prompt = Format(Format(media_message::kInsertDisk, nextDisk_).c_str(), folder_);
   platform::IDiskService& disk = services_.disk;
   for (;;) {
-    if (AskForDisk(prompt) != kIdOk) return false;
+    if (AskForDisk(prompt) != kIdOk) {
+      cancelledAtDisk_ = nextDisk_;
+      return false;
+    }
     if (disk.CheckFolder(folder_) != platform::FolderState::kUsable || !disk.FreeSpace(folder_)) {
       prompt = media_message::kUnableToAccess;
       continue;
@@ -284,6 +287,7 @@ bool CMediaExport::ExportToMedia(ExportSession& session, bool personalPresent,
   shownPosition_ = -1;
   exportStart_.reset();
   disksUsed_.clear();
+  cancelledAtDisk_ = 0;
   copyBuffer_.resize(kCopyPiece);
   const bool hasJobs = !session.jobRecords.empty();
 

@@ -87,6 +87,8 @@ class CMediaExport final : public IDictionaryTransfer {
   const std::string& Folder() const { return folder_; }
   // The folders of the disks the last export accepted, disk 1 first.
   const std::vector<std::string>& DisksUsed() const { return disksUsed_; }
+  // The disk whose prompt the user cancelled in the last export, or 0.
+  int CancelledAtDisk() const { return cancelledAtDisk_; }
 
  private:
   class Stop;  // ends an export with a message (ExportToMedia shows it)
@@ -126,6 +128,7 @@ class CMediaExport final : public IDictionaryTransfer {
   int shownPosition_ = -1;
   std::vector<std::uint8_t> copyBuffer_;
   std::vector<std::string> disksUsed_;
+  int cancelledAtDisk_ = 0;
 };
 
 }  // namespace lexaport

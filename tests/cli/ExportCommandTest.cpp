@@ -67,6 +67,7 @@ TEST_F(ExportCommandTest, APromptWithNoFolderLeftCancels) {
   const ProgramRun run = Lexaport("export --media d1 --disk-capacity 4000" + kSampleDictionaries);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Please insert disk number 2"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("not exported: cancelled at the prompt for disk 2"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(dir.File("state/lexaport/main-table"))) << "a cancelled export keeps nothing";
 }
 

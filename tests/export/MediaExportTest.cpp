@@ -315,24 +315,32 @@ TEST_F(MediaExportTest, ADestinationThatCannotTakeFilesIsRefusedAtThePrompt) {
 }
 
 TEST_F(MediaExportTest, ADiskOfThisSetOfferedAgainIsQuestioned) {
-  const Bytes& personal = test::SampleWriterFile("personal");
-  ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal), {});
-  const std::string disk1 = Disk("one"), disk2 = Disk("two");
-  disks_.Medium(disk1).capacity = personal.size() / 2 + 512;
-  disks_.Medium(disk1).removable = true;
-  // Disk 1 offered again as disk 2: the question; No, then the right disk.
-  ui_.AnswerDisk(kIdOk).AnswerDisk(kIdOk).AnswerMessage(kIdNo).AnswerDisk(kIdOk, disk2);
+  // Also in a folder on a fixed disk: writing disk 2 over disk 1 loses it there just the same.
+  for (const bool removable : {true, false}) {
+    SCOPED_TRACE(removable ? "removable" : "fixed");
+    test::ScriptedInteraction ui;
+    const Bytes& personal = test::SampleWriterFile("personal");
+    ExportSession session = test::PlanByHand(Source("perdict.ZQDCX", personal), {});
+    const std::string disk1 = Disk(removable ? "one" : "fixed-one"), disk2 = Disk(removable ? "two" : "fixed-two");
+    disks_.Medium(disk1).capacity = personal.size() / 2 + 512;
+    disks_.Medium(disk1).removable = removable;
+    // Disk 1 offered again as disk 2: the question; No, then the right disk.
+    ui.AnswerDisk(kIdOk).AnswerDisk(kIdOk).AnswerMessage(kIdNo).AnswerDisk(kIdOk, disk2);
+    CMediaExport media({ui, files_, disks_}, disk1);
 
-  ASSERT_TRUE(Export(session, disk1));
+    ASSERT_TRUE(media.ExportToMedia(session, true, {}, nullptr));
 
-  ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0].text, media_message::kCurrentSet);
-  EXPECT_EQ(ui_.Messages()[0].type, platform::kMbYesNo | platform::kMbIconQuestion);
-  // Asked again with the same prompt after No; disk 1 kept whole.
-  EXPECT_EQ(PromptTexts(), (std::vector<std::string>{InsertDisk(1, disk1), InsertDisk(2, disk1), InsertDisk(2, disk1)}));
-  EXPECT_EQ(test::ReadScript(disk1).diskNumber, 1u);
-  EXPECT_EQ(test::ReadScript(disk2).diskNumber, 2u);
-  test::ReplayMedia({disk1, disk2});
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, media_message::kCurrentSet);
+    EXPECT_EQ(ui.Messages()[0].type, platform::kMbYesNo | platform::kMbIconQuestion);
+    // Asked again with the same prompt after No; disk 1 kept whole.
+    ASSERT_EQ(ui.DiskPrompts().size(), 3u);
+    EXPECT_EQ(ui.DiskPrompts()[1].text, InsertDisk(2, disk1));
+    EXPECT_EQ(ui.DiskPrompts()[2].text, InsertDisk(2, disk1));
+    EXPECT_EQ(test::ReadScript(disk1).diskNumber, 1u);
+    EXPECT_EQ(test::ReadScript(disk2).diskNumber, 2u);
+    test::ReplayMedia({disk1, disk2});
+  }
 }
 
 TEST_F(MediaExportTest, OldTransferFilesGoFromRemovableDisksOnly) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/TestUtil.h"
+#include "platform/MountInfo.h"
 #include "platform/NativeDiskService.h"
 
 namespace lexaport::platform {
@@ -30,6 +31,29 @@ TEST(FatNameMatches, MatchesAsAFatMediumDoes) {
   for (const Case& c : cases) {
     EXPECT_EQ(FatNameMatches(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
   }
+}
+
+TEST(MountInfo, ReadsTheKernelsMountTableWithItsEscapes) {
+  const std::string text =
+      "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+      "97 22 8:17 / /media/rep/SD\\040CARD rw,nosuid,nodev shared:60 master:3 - vfat /dev/sdb1 rw,uid=1000\n"
+      "98 22 179:1 / /media/rep/tab\\011and\\134slash rw - exfat /dev/mmcblk0p1 rw\n"
+      "not a mount line\n"
+      "99 22 0:45 / /run/user rw - tmpfs tmpfs rw\n";
+  const auto entries = ParseMountInfo(text);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1].mountPoint, "/media/rep/SD CARD");
+  EXPECT_EQ(entries[1].source, "/dev/sdb1");
+  EXPECT_EQ(entries[1].type, "vfat");
+  EXPECT_EQ(entries[1].major, 8u);
+  EXPECT_EQ(entries[1].minor, 17u);
+  EXPECT_EQ(entries[2].mountPoint, "/media/rep/tab\tand\\slash");
+  EXPECT_EQ(entries[2].major, 179u);
+  EXPECT_EQ(entries[3].source, "tmpfs");
+  // Labels under /dev/disk/by-label escape in hexadecimal; a stray backslash stays.
+  EXPECT_EQ(UnescapeMountField("MY\\x20CARD"), "MY CARD");
+  EXPECT_EQ(UnescapeMountField("end\\"), "end\\");
+  EXPECT_EQ(UnescapeMountField("\\x2"), "\\x2");
 }
 
 TEST(NativeDiskService, DeletesOnlyMatchingRegularFilesWithoutFollowingLinks) {

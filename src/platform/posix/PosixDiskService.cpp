@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/MountInfo.h"
 #include "platform/NativeDiskService.h"
 
 namespace lexaport::platform {
@@ -91,24 +92,6 @@ bool DiskIsRemovable(const std::string& sysfsDisk) {
 
 bool DeviceIsRemovable(dev_t device) { return DiskIsRemovable(SysfsDiskOf(device)); }
 
-// Undoes the escapes of a mountinfo field ("\040" for a blank) or of a /dev/disk/by-label name
-// ("\x20").
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-      out += static_cast<char>(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16));
-      i += 3;
-    } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7') {
-      out += static_cast<char>(std::strtol(text.substr(i + 1, 3).c_str(), nullptr, 8));
-      i += 3;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The label /dev/disk/by-label gives the device `devicePath`, or "".
 std::string LabelOf(const std::string& devicePath) {
   const std::string device = RealPath(devicePath);
@@ -118,7 +101,7 @@ std::string LabelOf(const std::string& devicePath) {
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (RealPath("/dev/disk/by-label/" + name) == device) return Unescape(name);
+    if (RealPath("/dev/disk/by-label/" + name) == device) return UnescapeMountField(name);
   }
   return std::string();
 }
@@ -148,22 +131,13 @@ class PosixDiskService final : public IDiskService {
   std::vector<RemovableMedium> ListRemovableMedia() override {
     std::vector<RemovableMedium> media;
     std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-      // id parent major:minor root mount-point options [optional fields] - type source super-options
-      std::istringstream fields(line);
-      std::string id, parent, numbers, root, mountPoint, field;
-      fields >> id >> parent >> numbers >> root >> mountPoint;
-      while (fields >> field && field != "-") {
-      }
-      std::string type, source;
-      fields >> type >> source;
-      unsigned major = 0, minor = 0;
-      if (std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) continue;
-      if (!DeviceIsRemovable(::makedev(major, minor))) continue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    for (const MountEntry& mount : ParseMountInfo(text.str())) {
+      if (!DeviceIsRemovable(::makedev(mount.major, mount.minor))) continue;
       RemovableMedium medium;
-      medium.mountPoint = Unescape(mountPoint);
-      medium.device = Unescape(source);
+      medium.mountPoint = mount.mountPoint;
+      medium.device = mount.source;
       struct statvfs fs {};
       if (::statvfs(medium.mountPoint.c_str(), &fs) == 0) {
         medium.size = static_cast<std::uint64_t>(fs.f_blocks) * fs.f_frsize;
