@@ -239,12 +239,37 @@ int ExportOverUsbCable(const ExportOptions& options) {
   return ExitStatusFor(result);
 }
 
+// What `lexaport export --help` adds before the exit statuses.
+const char* const kNotes =
+    "Runs the whole conversion job: the signature test, the conversion of every dictionary into the\n"
+    "private temporary folder, the planning, and the transfer. Without --personal or --job the stored\n"
+    "selection is used (`lexaport select`).\n"
+    "\n"
+    "--media writes \"MBoot.sys\" (the transfer script), Flash00.dat onwards (the dictionaries), \"MainTab.dat\"\n"
+    "and \"JobTab.dat\" into DIR, the folder where the SD card or diskette is mounted; the writer carries them\n"
+    "out later. When the data do not fit, further disks are asked for. On a terminal, at a disk prompt:\n"
+    "Enter uses the folder named, a typed path another folder (a new card may mount elsewhere), Escape or\n"
+    "\"c\" cancels. Without a terminal, the --media folder answers the prompt for disk 1, each --next-disk DIR\n"
+    "the prompt for the next disk, and a prompt with none left is cancelled. On a removable medium the\n"
+    "transfer files of an earlier export are deleted first. --disk-capacity makes every disk offer at most\n"
+    "BYTES: the smaller of the free space and BYTES minus the files already in the folder.\n"
+    "\n"
+    "--usb sends the dictionaries to the writer on the USB cable: the first writer on the bus, recognised\n"
+    "by its descriptors or by the id given with --usb-device or the setting \"Writer USB Id\" (see\n"
+    "`lexaport writer list`). The setting \"Writer Response Timeout\" (milliseconds, default 30000) limits\n"
+    "the wait for each answer. --emulate IMAGE sends to the writer emulator instead, its memory read\n"
+    "from IMAGE (missing: an erased writer) and saved back there at the end (`lexaport writer inspect\n"
+    "IMAGE`). --packet-log FILE keeps every packet sent, back to back as on the wire (`lexaport writer\n"
+    "replay-usb`). --trace-usb, or LEXAPORT_TRACE_USB=1 in the environment, prints the transport's trace.\n"
+    "\n"
+    "An export refused or cancelled gives exit status 1 (the message says why).";
+
 }  // namespace
 
 void AddExportCommand(CLI::App& app) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command =
-      app.add_subcommand("export", "Convert the selected dictionaries and send them to the writer or an SD card");
+      AddCommand(app, "export", "Convert the selected dictionaries and send them to the writer or an SD card", kNotes);
   options->personalOption =
       command->add_option("--personal", options->personal, "The personal dictionary (RTF/CRE or a writer file)")
           ->type_name("FILE");
@@ -285,30 +310,6 @@ void AddExportCommand(CLI::App& app) {
                       "With --usb: also take the device with this vendor:product id for the writer")
       ->type_name("VVVV:PPPP");
 
-  command->footer(
-      "Runs the whole conversion job: the signature test, the conversion of every dictionary into the\n"
-      "private temporary folder, the planning, and the transfer. Without --personal or --job the stored\n"
-      "selection is used (`lexaport select`).\n"
-      "\n"
-      "--media writes \"MBoot.sys\" (the transfer script), Flash00.dat onwards (the dictionaries), \"MainTab.dat\"\n"
-      "and \"JobTab.dat\" into DIR, the folder where the SD card or diskette is mounted; the writer carries them\n"
-      "out later. When the data do not fit, further disks are asked for. On a terminal, at a disk prompt:\n"
-      "Enter uses the folder named, a typed path another folder (a new card may mount elsewhere), Escape or\n"
-      "\"c\" cancels. Without a terminal, the --media folder answers the prompt for disk 1, each --next-disk DIR\n"
-      "the prompt for the next disk, and a prompt with none left is cancelled. On a removable medium the\n"
-      "transfer files of an earlier export are deleted first. --disk-capacity makes every disk offer at most\n"
-      "BYTES: the smaller of the free space and BYTES minus the files already in the folder.\n"
-      "\n"
-      "--usb sends the dictionaries to the writer on the USB cable: the first writer on the bus, recognised\n"
-      "by its descriptors or by the id given with --usb-device or the setting \"Writer USB Id\" (see\n"
-      "`lexaport writer list`). The setting \"Writer Response Timeout\" (milliseconds, default 30000) limits\n"
-      "the wait for each answer. --emulate IMAGE sends to the writer emulator instead, its memory read\n"
-      "from IMAGE (missing: an erased writer) and saved back there at the end (`lexaport writer inspect\n"
-      "IMAGE`). --packet-log FILE keeps every packet sent, back to back as on the wire (`lexaport writer\n"
-      "replay-usb`). --trace-usb, or LEXAPORT_TRACE_USB=1 in the environment, prints the transport's trace.\n"
-      "\n"
-      "Exit status: 0 exported, 1 refused, cancelled or failed (the message says why), 2 a file cannot be\n"
-      "read or written during the conversion, 64 wrong command line.");
   command->callback([options] {
     const bool toMedia = options->media.option->count() > 0;
     if (toMedia == options->usb.usb) {

@@ -180,17 +180,8 @@ int Plan(const PlanOptions& options) {
 
 void AddPlanCommand(CLI::App& app) {
   auto options = std::make_shared<PlanOptions>();
-  CLI::App* command =
-      app.add_subcommand("plan", "Convert the selected dictionaries and show where an export would put them");
-  options->personalOption =
-      command->add_option("--personal", options->personal, "The personal dictionary (RTF/CRE or a writer file)")
-          ->type_name("FILE");
-  options->jobOption = command->add_option("--job", options->jobs, "A job dictionary (repeat; the writer holds 64)")
-                           ->type_name("FILE")
-                           ->expected(1)
-                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  command->add_flag("--json", options->json, "Print the plan as one JSON object");
-  command->footer(
+  CLI::App* command = AddCommand(
+      app, "plan", "Convert the selected dictionaries and show where an export would put them",
       "Runs the conversion job as an export does (signature test, conversion into the private temporary\n"
       "folder, the count check, the planning with its messages) and prints the placement: size variant\n"
       "(0, 1, 2 = 12, 16, 31 MiB), area, job table, the range an export would erase, the progress totals,\n"
@@ -200,9 +191,15 @@ void AddPlanCommand(CLI::App& app) {
       "may stand in any slot. The personal dictionary the writer is assumed to hold is the one of the\n"
       "last successful export ($XDG_STATE_HOME/lexaport/main-table; delete that file to forget it).\n"
       "--json keys: ok, message (when refused), variant, areaBase, areaSize, jobTable, erase {start,\n"
-      "length}, eraseAndCopyTotal, copyTotal, dictionaries [{name, kind, path, start, length}].\n"
-      "Exit status: 0 planned, 1 refused or failed, 2 a file (or the temporary folder) cannot be read or\n"
-      "written, 64 wrong command line.");
+      "length}, eraseAndCopyTotal, copyTotal, dictionaries [{name, kind, path, start, length}].");
+  options->personalOption =
+      command->add_option("--personal", options->personal, "The personal dictionary (RTF/CRE or a writer file)")
+          ->type_name("FILE");
+  options->jobOption = command->add_option("--job", options->jobs, "A job dictionary (repeat; the writer holds 64)")
+                           ->type_name("FILE")
+                           ->expected(1)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command->add_flag("--json", options->json, "Print the plan as one JSON object");
   command->callback([options] {
     RunCommand([&] { return Plan(*options); });
   });

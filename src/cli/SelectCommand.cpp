@@ -49,7 +49,13 @@ int Select(const SelectOptions& options) {
 
 void AddSelectCommand(CLI::App& app) {
   auto options = std::make_shared<SelectOptions>();
-  CLI::App* command = app.add_subcommand("select", "Show or store the selection of dictionaries");
+  CLI::App* command = AddCommand(
+      app, "select", "Show or store the selection of dictionaries",
+      "Without options, prints the stored selection: the personal dictionary, then job slots 1 to 7.\n"
+      "With options, changes it and stores all eight slots, as the selection dialog's OK does: --personal\n"
+      "replaces the personal dictionary, --job the job dictionaries (the slots after the last one given\n"
+      "are emptied), --clear-jobs empties the job slots. Relative paths are made absolute; an empty FILE\n"
+      "empties its slot. Nothing is checked here: `lexaport plan` tests the files.");
   options->personalOption =
       command->add_option("--personal", options->personal, "The personal dictionary (RTF/CRE)")->type_name("FILE");
   options->jobOption = command->add_option("--job", options->jobs, "A job dictionary (up to seven, in order)")
@@ -57,13 +63,6 @@ void AddSelectCommand(CLI::App& app) {
                            ->expected(1)
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command->add_flag("--clear-jobs", options->clearJobs, "Empty the seven job slots (before any --job)");
-  command->footer(
-      "Without options, prints the stored selection: the personal dictionary, then job slots 1 to 7.\n"
-      "With options, changes it and stores all eight slots, as the selection dialog's OK does: --personal\n"
-      "replaces the personal dictionary, --job the job dictionaries (the slots after the last one given\n"
-      "are emptied), --clear-jobs empties the job slots. Relative paths are made absolute; an empty FILE\n"
-      "empties its slot. Nothing is checked here: `lexaport plan` tests the files.\n"
-      "Exit status: 0 done, 2 the settings file cannot be written, 64 wrong command line.");
   command->callback([options] {
     if (options->jobs.size() > static_cast<std::size_t>(settings::kJobSlots)) {
       throw CLI::ValidationError("--job", "at most 7 job dictionaries can be selected");

@@ -77,18 +77,18 @@ int Setup(const SetupOptions& options) {
 
 void AddSetupCommand(CLI::App& app) {
   auto options = std::make_shared<SetupOptions>();
-  CLI::App* command = app.add_subcommand("setup", "Show or choose where the SD card/diskette export writes");
-  options->mediaOption =
-      command->add_option("--media", options->media, "Store DIR, where the card or diskette is mounted")
-          ->type_name("DIR");
-  command->add_flag("--list", options->list, "List the removable media mounted now");
-  command->footer(
+  CLI::App* command = AddCommand(
+      app, "setup", "Show or choose where the SD card/diskette export writes",
       "Without options, prints the stored destination of `lexaport export --media` (the setting \"Pelion\n"
       "Source Drive\"; \"none chosen\" until one is stored). --media DIR stores DIR, made absolute; it must be\n"
       "a folder this user can write to. --list prints the removable media mounted now: mount point, device,\n"
       "size, free space and label. Only a folder on a removable medium has the transfer files of an earlier\n"
       "export deleted before a new one is written.\n"
-      "Exit status: 0 done, 1 DIR cannot be used, 2 the settings file cannot be written, 64 wrong command line.");
+      "A DIR that cannot be used gives exit status 1.");
+  options->mediaOption =
+      command->add_option("--media", options->media, "Store DIR, where the card or diskette is mounted")
+          ->type_name("DIR");
+  command->add_flag("--list", options->list, "List the removable media mounted now");
   command->callback([options] { RunCommand([&] { return Setup(*options); }); });
 }
 

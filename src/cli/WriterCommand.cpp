@@ -136,34 +136,35 @@ constexpr const char* kImageHelp = "The memory image (0x1F00000 bytes from 0x0C4
 
 void AddWriterCommand(CLI::App& app) {
   auto options = std::make_shared<WriterOptions>();
-  CLI::App* writer = app.add_subcommand("writer", "Inspect a writer memory image, or carry a transfer out into one");
+  CLI::App* writer =
+      AddCommand(app, "writer", "Inspect a writer memory image, or carry a transfer out into one", "");
   writer->require_subcommand(1);
 
-  CLI::App* inspect = writer->add_subcommand("inspect", "List the directory of a memory image and validate it");
-  inspect->add_option("IMAGE", options->image, kImageHelp)->required();
-  inspect->footer(
+  CLI::App* inspect = AddCommand(
+      *writer, "inspect", "List the directory of a memory image and validate it",
       "Lists the personal dictionary and each job dictionary (start, length, checksum, date and time,\n"
       "path, entries) and validates the tables and every dictionary as the writer does.\n"
-      "Exit status: 0 when valid, 1 when problems were found, 2 when the image cannot be read.");
+      "Exit status 1 means problems were found.");
+  inspect->add_option("IMAGE", options->image, kImageHelp)->required();
   inspect->callback([options] { RunCommand([&] { return Inspect(*options); }); });
 
-  CLI::App* media = writer->add_subcommand("replay-media", "Carry out a media set into a memory image");
-  media->add_option("IMAGE", options->image, kImageHelp)->required();
-  media->add_option("DISKS", options->disks, "The folders of disk 1, disk 2 ... in order")->required();
-  media->footer(
+  CLI::App* media = AddCommand(
+      *writer, "replay-media", "Carry out a media set into a memory image",
       "Reads MBoot.sys of each disk as the writer does, prints the texts and progress it would show\n"
       "and every problem, validates, and writes the memory back to the image.\n"
-      "Exit status: 0 when valid, 1 when problems were found, 2 when a file cannot be read or written.");
+      "Exit status 1 means problems were found.");
+  media->add_option("IMAGE", options->image, kImageHelp)->required();
+  media->add_option("DISKS", options->disks, "The folders of disk 1, disk 2 ... in order")->required();
   media->callback([options] { RunCommand([&] { return ReplayMedia(*options); }); });
 
-  CLI::App* usb = writer->add_subcommand("replay-usb", "Carry out a USB packet log into a memory image");
+  CLI::App* usb = AddCommand(
+      *writer, "replay-usb", "Carry out a USB packet log into a memory image",
+      "Prints each command and the code the writer answered it with, then validates and writes the\n"
+      "memory back to the image.\n"
+      "Exit status 1 means problems were found.");
   usb->add_option("IMAGE", options->image, kImageHelp)->required();
   usb->add_option("PACKETS", options->packets, "The packets the host sent, back to back, as on the wire")
       ->required();
-  usb->footer(
-      "Prints each command and the code the writer answered it with, then validates and writes the\n"
-      "memory back to the image.\n"
-      "Exit status: 0 when valid, 1 when problems were found, 2 when a file cannot be read or written.");
   usb->callback([options] { RunCommand([&] { return ReplayUsb(*options); }); });
 
   AddWriterUsbCommands(*writer);

@@ -81,24 +81,24 @@ void AddUsbDeviceOption(CLI::App& command, UsbCommandLine& line) {
 
 void AddWriterUsbCommands(CLI::App& writer) {
   auto line = std::make_shared<UsbCommandLine>();
-  CLI::App* list = writer.add_subcommand("list", "List the writers on the USB bus");
-  AddUsbDeviceOption(*list, *line);
-  list->footer(
+  CLI::App* list = AddCommand(
+      writer, "list", "List the writers on the USB bus",
       "Prints, for each writer on the bus in bus order: bus, address, vendor:product id, serial number,\n"
       "and why it was taken for a writer (its Microsoft OS 2.0 or 1.0 descriptors declare the writer's\n"
       "interface class, or its id is the one given with --usb-device or the setting \"Writer USB Id\").\n"
       "A device that looks like a writer (a vendor interface with bulk endpoints 0x02 and 0x81) but\n"
       "cannot be opened is listed with the reason (access denied, claimed by another program).\n"
       "The first writer listed is the one a transfer uses.\n"
-      "Exit status: 0 when a writer was found, 1 when none.");
+      "Exit status 1 means no writer was found.");
+  AddUsbDeviceOption(*list, *line);
   list->callback([line] { RunCommand([&] { return List(*line); }); });
 
-  CLI::App* udev = writer.add_subcommand("udev-rule", "Print the udev rule that lets a user reach the writer");
-  AddUsbDeviceOption(*udev, *line);
-  udev->footer(
+  CLI::App* udev = AddCommand(
+      writer, "udev-rule", "Print the udev rule that lets a user reach the writer",
       "Prints a rule (TAG+=\"uaccess\") for the id given with --usb-device or in the setting \"Writer USB Id\",\n"
       "and for every writer found by its descriptors (run it once as root with the writer plugged in to\n"
       "find those). Install the output as /etc/udev/rules.d/70-lexaport-writer.rules.");
+  AddUsbDeviceOption(*udev, *line);
   udev->callback([line] { RunCommand([&] { return UdevRule(*line); }); });
 }
 

@@ -181,12 +181,20 @@ TEST_F(WriterCommands, DamagedFilesGetAClearMessageAndTheirExitStatus) {
 // One family: every command has --help ending with the one table of exit statuses, and a command
 // line CLI11 does not take gives 64 whatever the command.
 TEST_F(WriterCommands, EveryCommandHasHelpAndTheSameUsageStatus) {
-  for (const char* command : {"", "entries", "convert", "dump", "lookup", "verify"}) {
+  for (const char* command :
+       {"", "entries", "convert", "dump", "lookup", "verify", "select", "plan", "export", "setup", "writer",
+        "writer inspect", "writer replay-media", "writer replay-usb", "writer list", "writer udev-rule"}) {
     const test::ProgramRun run = Lexaport(std::string(command) + " --help");
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_NE(run.out.find("Usage"), std::string::npos) << command;
-    EXPECT_NE(run.out.find("Exit status: 0 done; 1 the work failed"), std::string::npos) << command << run.out;
-    EXPECT_NE(run.out.find("64 the command line is wrong"), std::string::npos) << command;
+    // The table is the end of the help, and the only exit-status table in it.
+    const std::size_t table = run.out.find("Exit status: 0 done; 1 the work failed");
+    ASSERT_NE(table, std::string::npos) << command << run.out;
+    EXPECT_EQ(run.out.find("Exit status:", table + 1), std::string::npos) << command << run.out;
+    const std::string last = "64 the command line is wrong.";
+    const std::size_t end = run.out.find_last_not_of(" \n") + 1;
+    ASSERT_GE(end, last.size()) << command;
+    EXPECT_EQ(run.out.substr(end - last.size(), last.size()), last) << command << run.out;
   }
   const std::string lookupWithoutOutline = "lookup '" + writer + "'";
   for (const std::string& arguments : {std::string(), std::string("no-such-command"), std::string("entries"),
