@@ -1,21 +1,14 @@
 #include "export/ExportOverUsb.h"
 
-#include <cstdio>
 #include <new>
 
 #include "export/WriterDirEntry.h"
 #include "export/WriterMemory.h"
+#include "support/MessageText.h"
 
 namespace lexaport {
 
 namespace {
-
-std::string Format(const char* format, const std::string& a, const std::string& b = "") {
-  const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
-  std::string text(static_cast<std::size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
-  return text;
-}
 
 // A step that cannot go on: the message has been shown.
 struct TransferStopped {};
@@ -55,9 +48,7 @@ class ExportOverUsb::Run {
     if (usb_->IsOpen()) return true;
     const int code = usb_->Open();
     if (!usb_->IsOpen()) {
-      char text[80];
-      std::snprintf(text, sizeof text, usb_message::kCannotOpen, code);
-      std::string message = text;
+      std::string message = FillIn(usb_message::kCannotOpen, code);
       if (!usb_->Device().OpenProblem().empty()) message += "\n\n" + usb_->Device().OpenProblem();
       Show(message);
       return false;
@@ -121,7 +112,7 @@ class ExportOverUsb::Run {
     try {
       std::unique_ptr<platform::IFile> file = owner_.files_.OpenForReading(path, platform::Sharing::kDenyWrite);
       if (!file) {
-        Show(Format(usb_message::kCannotRead, path, "the file cannot be opened"));
+        Show(FillIn(usb_message::kCannotRead, path, "the file cannot be opened"));
         throw TransferStopped{};
       }
       Check(usb_->ProgramFile(*file, address, checksum, true, base, total));
@@ -129,7 +120,7 @@ class ExportOverUsb::Run {
       // the reason, without the operation and path FileError puts before it
       const std::string what = error.what();
       const std::size_t reason = what.find("\": ");
-      Show(Format(usb_message::kCannotRead, path, reason == std::string::npos ? what : what.substr(reason + 3)));
+      Show(FillIn(usb_message::kCannotRead, path, reason == std::string::npos ? what : what.substr(reason + 3)));
       throw TransferStopped{};
     }
     return checksum;
@@ -146,7 +137,7 @@ class ExportOverUsb::Run {
     if (failure.fault == UsbCommandFault::kDisconnected) {
       Show(usb_message::kDisconnected);
     } else {
-      Show(Format(usb_message::kNoAnswer, CommandName(failure.command)));
+      Show(FillIn(usb_message::kNoAnswer, CommandName(failure.command)));
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include "export/Crc32.h"
 #include "export/WriterDirEntry.h"
+#include "support/MessageText.h"
 
 namespace lexaport {
 
@@ -22,17 +23,6 @@ class CMediaExport::Stop : public std::runtime_error {
 };
 
 namespace {
-
-// The message with its first `%s` (or `%d`) replaced: by substitution, not printf, because a
-// folder's name may hold a '%'.
-std::string Substitute(std::string message, const char* placeholder, const std::string& value) {
-  const std::size_t at = message.find(placeholder);
-  if (at != std::string::npos) message.replace(at, 2, value);
-  return message;
-}
-
-std::string Format(const char* format, const std::string& text) { return Substitute(format, "%s", text); }
-std::string Format(const char* format, int number) { return Substitute(format, "%d", std::to_string(number)); }
 
 std::string DataFileName(int number) {
   char name[kProgramFileNameField];
@@ -60,7 +50,7 @@ std::unique_ptr<IFile> CMediaExport::CreateOnMedium(const std::string& fileName)
   // would keep both, and the writer could read the old one.
   services_.disk.DeleteMatchingFiles(folder_, fileName);
   std::unique_ptr<IFile> file = services_.files.CreateForWriting(path);
-  if (!file) throw Stop(Format(media_message::kUnableToWrite, path));
+  if (!file) throw Stop(FillIn(media_message::kUnableToWrite, path));
   return file;
 }
 
@@ -70,14 +60,14 @@ void CMediaExport::CloseOnMedium(std::unique_ptr<IFile>& file, const std::string
     file->Sync();
   } catch (const FileError&) {
     file.reset();
-    throw Stop(Format(media_message::kUnableToWrite, PathOf(fileName)));
+    throw Stop(FillIn(media_message::kUnableToWrite, PathOf(fileName)));
   }
   file.reset();
 }
 
 std::uint64_t CMediaExport::FreeSpace() {
   const auto free = services_.disk.FreeSpace(folder_);
-  if (!free) throw Stop(Format(media_message::kUnableToWrite, folder_));
+  if (!free) throw Stop(FillIn(media_message::kUnableToWrite, folder_));
   return *free;
 }
 
@@ -125,7 +115,7 @@ void CMediaExport::AddRecord(std::uint32_t type, std::uint32_t a, std::uint32_t 
 
 bool CMediaExport::PrepareDisk() {
   script_.ClearBuffers();
-  std::string prompt = Format(Format(media_message::kInsertDisk, nextDisk_).c_str(), folder_);
+  std::string prompt = FillIn(media_message::kInsertDisk, std::to_string(nextDisk_), folder_);
   platform::IDiskService& disk = services_.disk;
   for (;;) {
     if (AskForDisk(prompt) != kIdOk) {
@@ -169,7 +159,7 @@ void CMediaExport::WriteScript() {
     script_.WriteTo(*scriptFile_);
   } catch (const FileError&) {
     scriptFile_.reset();
-    throw Stop(Format(media_message::kUnableToWrite, PathOf(kScriptFileName)));
+    throw Stop(FillIn(media_message::kUnableToWrite, PathOf(kScriptFileName)));
   }
   CloseOnMedium(scriptFile_, kScriptFileName);
 }
@@ -177,7 +167,7 @@ void CMediaExport::WriteScript() {
 // Leaves the disk in the drive (its script ends with the prompt for the next one) and takes the
 // next. False when the user cancelled.
 bool CMediaExport::ChangeDisk() {
-  AddTextRecord(Format(media_message::kNextDisk, nextDisk_));
+  AddTextRecord(FillIn(media_message::kNextDisk, nextDisk_));
   AddRecord(REC_NEXT_DISK);
   WriteScript();
   if (!PrepareDisk()) return false;
@@ -192,7 +182,7 @@ bool CMediaExport::CopyToFlashFile(IFile& source, const std::string& sourcePath,
   try {
     length = source.Length();
   } catch (const FileError&) {
-    throw Stop(Format(media_message::kUnableToRead, sourcePath));
+    throw Stop(FillIn(media_message::kUnableToRead, sourcePath));
   }
   std::uint64_t copied = 0;
   std::uint64_t piece = 0;
@@ -217,15 +207,15 @@ bool CMediaExport::CopyToFlashFile(IFile& source, const std::string& sourcePath,
     try {
       got = platform::ReadUpTo(source, copyBuffer_.data(), n);
     } catch (const FileError&) {
-      throw Stop(Format(media_message::kUnableToRead, sourcePath));
+      throw Stop(FillIn(media_message::kUnableToRead, sourcePath));
     }
     // A source that ends early has changed since it was planned; its planned length is wrong.
-    if (got != n) throw Stop(Format(media_message::kUnableToRead, sourcePath));
+    if (got != n) throw Stop(FillIn(media_message::kUnableToRead, sourcePath));
     crc = ~Crc32Update(copyBuffer_.data(), n, ~crc);
     try {
       destination->Write(copyBuffer_.data(), n);
     } catch (const FileError&) {
-      throw Stop(Format(media_message::kUnableToWrite, PathOf(fileName)));
+      throw Stop(FillIn(media_message::kUnableToWrite, PathOf(fileName)));
     }
     copied += n;
     piece += n;
@@ -244,16 +234,16 @@ bool CMediaExport::CopyToFlashFile(IFile& source, const std::string& sourcePath,
 bool CMediaExport::SendDictionary(const WriterDirEntryStruct& record, const std::string& fileName,
                                   std::uint32_t& checksum) {
   std::unique_ptr<IFile> source = services_.files.OpenForReading(record.path, platform::Sharing::kDenyWrite);
-  if (!source) throw Stop(Format(media_message::kUnableToRead, record.path));
+  if (!source) throw Stop(FillIn(media_message::kUnableToRead, record.path));
   // The directory entry says how long the dictionary is; a file that has changed since planning
   // would put other bytes in the writer than the entry describes.
   std::uint64_t length = 0;
   try {
     length = source->Length();
   } catch (const FileError&) {
-    throw Stop(Format(media_message::kUnableToRead, record.path));
+    throw Stop(FillIn(media_message::kUnableToRead, record.path));
   }
-  if (length != record.length) throw Stop(Format(media_message::kUnableToRead, record.path));
+  if (length != record.length) throw Stop(FillIn(media_message::kUnableToRead, record.path));
   std::unique_ptr<IFile> destination = CreateOnMedium(fileName);
   const std::uint64_t room = Room(FreeSpace(), kDataReserveExtra);
   if (!CopyToFlashFile(*source, record.path, destination, fileName, record.start, checksum, room)) return false;
@@ -269,7 +259,7 @@ void CMediaExport::WriteTable(const std::string& fileName, const std::vector<std
     file->Write(bytes.data(), bytes.size());
   } catch (const FileError&) {
     file.reset();
-    throw Stop(Format(media_message::kUnableToWrite, PathOf(fileName)));
+    throw Stop(FillIn(media_message::kUnableToWrite, PathOf(fileName)));
   }
   CloseOnMedium(file, fileName);
 }

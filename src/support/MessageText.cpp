@@ -20,6 +20,8 @@ std::string FillIn(std::string_view pattern, std::string_view value) {
   return text;
 }
 
+std::string FillIn(std::string_view pattern, int value) { return FillIn(pattern, std::to_string(value)); }
+
 std::string FillIn(std::string_view pattern, std::string_view first, std::string_view second) {
   std::string text(pattern);
   const std::size_t at = FindPlaceHolder(text, 0);
