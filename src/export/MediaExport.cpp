@@ -24,8 +24,10 @@ class CMediaExport::Stop : public std::runtime_error {
 
 namespace {
 
+// "Flash00.dat" onwards; the numbers stay below 65, so the name fits kProgramFileNameField, but
+// the buffer holds the name of any int.
 std::string DataFileName(int number) {
-  char name[kProgramFileNameField];
+  char name[32];
   std::snprintf(name, sizeof name, kDataFileFormat, number);
   return name;
 }
