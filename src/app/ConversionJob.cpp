@@ -20,21 +20,11 @@ namespace {
 
 using platform::IFileSystem;
 using platform::IUserInteraction;
+using platform::WaitCursor;
 
 constexpr std::size_t kSignatureReadSize = 512;
 constexpr std::size_t kSignatureMinimum = 64;
 constexpr const char* kPersonalStem = "lexaport";
-
-class WaitCursor {
- public:
-  explicit WaitCursor(IUserInteraction& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
-  ~WaitCursor() { ui_.EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  IUserInteraction& ui_;
-};
 
 std::string Lowered(std::string_view text) {
   std::string lowered(text);

@@ -12,6 +12,7 @@ namespace {
 
 using platform::IFileSystem;
 using platform::IUserInteraction;
+using platform::WaitCursor;
 
 constexpr std::uint32_t RoundDown(std::uint32_t value, std::uint32_t multiple) { return value - value % multiple; }
 
@@ -136,17 +137,6 @@ class ProgressRun {
 
  private:
   std::unique_ptr<platform::IProgressControl> progress_;
-};
-
-class WaitCursor {
- public:
-  explicit WaitCursor(IUserInteraction& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
-  ~WaitCursor() { ui_.EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  IUserInteraction& ui_;
 };
 
 }  // namespace

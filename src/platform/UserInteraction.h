@@ -79,4 +79,16 @@ int ShowMessage(IUserInteraction& ui, const std::string& text, std::uint32_t typ
 int ShowMessageHidingProgress(IUserInteraction& ui, IProgressControl* progress, const std::string& text,
                               std::uint32_t type = kMbOk);
 
+// The wait cursor for the life of the object.
+class WaitCursor {
+ public:
+  explicit WaitCursor(IUserInteraction& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
+  ~WaitCursor() { ui_.EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  IUserInteraction& ui_;
+};
+
 }  // namespace lexaport::platform
