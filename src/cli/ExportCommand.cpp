@@ -53,10 +53,7 @@ struct UsbOptions {
 // transfer adds its own (--usb and what it needs) beside the media ones.
 struct ExportOptions {
   bool timings = false;
-  std::string personal;
-  std::vector<std::string> jobs;
-  CLI::Option* personalOption = nullptr;
-  CLI::Option* jobOption = nullptr;
+  DictionaryOptions dictionaries;
   MediaOptions media;
   UsbOptions usb;
 };
@@ -85,8 +82,7 @@ int ExitStatusFor(const ConversionJobResult& result) {
 
 ConversionJobOptions JobOptionsFor(const ExportOptions& options, platform::IProfile& profile) {
   ConversionJobOptions job;
-  job.dictionaries = DictionariesFor(profile, options.personalOption->count() > 0 ? &options.personal : nullptr,
-                                     options.jobOption->count() > 0 ? &options.jobs : nullptr);
+  job.dictionaries = DictionariesFor(profile, options.dictionaries);
   return job;
 }
 
@@ -270,13 +266,7 @@ void AddExportCommand(CLI::App& app) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command =
       AddCommand(app, "export", "Convert the selected dictionaries and send them to the writer or an SD card", kNotes);
-  options->personalOption =
-      command->add_option("--personal", options->personal, "The personal dictionary (RTF/CRE or a writer file)")
-          ->type_name("FILE");
-  options->jobOption = command->add_option("--job", options->jobs, "A job dictionary (repeat; the writer holds 64)")
-                           ->type_name("FILE")
-                           ->expected(1)
-                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddDictionaryOptions(*command, options->dictionaries);
 
   command->add_flag("--timings", options->timings, "Print the time the transfer took (the conversion excluded)");
 

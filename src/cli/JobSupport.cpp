@@ -58,4 +58,19 @@ std::vector<std::string> DictionariesFor(platform::IProfile& profile, const std:
   return dictionaries;
 }
 
+void AddDictionaryOptions(CLI::App& command, DictionaryOptions& options) {
+  options.personalOption =
+      command.add_option("--personal", options.personal, "The personal dictionary (RTF/CRE or a writer file)")
+          ->type_name("FILE");
+  options.jobOption = command.add_option("--job", options.jobs, "A job dictionary (repeat; the writer holds 64)")
+                          ->type_name("FILE")
+                          ->expected(1)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+std::vector<std::string> DictionariesFor(platform::IProfile& profile, const DictionaryOptions& options) {
+  return DictionariesFor(profile, options.personalOption->count() > 0 ? &options.personal : nullptr,
+                         options.jobOption->count() > 0 ? &options.jobs : nullptr);
+}
+
 }  // namespace lexaport::cli

@@ -14,7 +14,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace lexaport::cli {
 
@@ -39,5 +40,17 @@ std::string AbsolutePath(const std::string& path);
 // selection. Slot 0 is the personal dictionary.
 std::vector<std::string> DictionariesFor(platform::IProfile& profile, const std::string* personal,
                                          const std::vector<std::string>* jobs);
+
+// --personal FILE and --job FILE (repeated) of the commands that run the job (plan, export).
+struct DictionaryOptions {
+  std::string personal;
+  std::vector<std::string> jobs;
+  CLI::Option* personalOption = nullptr;
+  CLI::Option* jobOption = nullptr;
+};
+// Adds the two options to `command`, bound to `options` (which must outlive the parse).
+void AddDictionaryOptions(CLI::App& command, DictionaryOptions& options);
+// DictionariesFor with the parts of `options` that were given on the command line.
+std::vector<std::string> DictionariesFor(platform::IProfile& profile, const DictionaryOptions& options);
 
 }  // namespace lexaport::cli

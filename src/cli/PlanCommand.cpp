@@ -20,11 +20,8 @@ namespace lexaport::cli {
 namespace {
 
 struct PlanOptions {
-  std::string personal;
-  std::vector<std::string> jobs;
+  DictionaryOptions dictionaries;
   bool json = false;
-  CLI::Option* personalOption = nullptr;
-  CLI::Option* jobOption = nullptr;
 };
 
 // Passes everything on and remembers the last notice: when the job ends without a message box,
@@ -157,8 +154,7 @@ int Plan(const PlanOptions& options) {
   }
 
   ConversionJobOptions jobOptions;
-  jobOptions.dictionaries = DictionariesFor(*profile, options.personalOption->count() > 0 ? &options.personal : nullptr,
-                                            options.jobOption->count() > 0 ? &options.jobs : nullptr);
+  jobOptions.dictionaries = DictionariesFor(*profile, options.dictionaries);
   jobOptions.mode = ExportMode::kPlanOnly;
   ConversionJobServices services{ui, platform::NativeFileSystem(), platform::SystemClock(), *profile};
   const ConversionJobResult result = ConvertDictionaries(session, ExportDestination{true, {}}, services, jobOptions);
@@ -192,13 +188,7 @@ void AddPlanCommand(CLI::App& app) {
       "last successful export ($XDG_STATE_HOME/lexaport/main-table; delete that file to forget it).\n"
       "--json keys: ok, message (when refused), variant, areaBase, areaSize, jobTable, erase {start,\n"
       "length}, eraseAndCopyTotal, copyTotal, dictionaries [{name, kind, path, start, length}].");
-  options->personalOption =
-      command->add_option("--personal", options->personal, "The personal dictionary (RTF/CRE or a writer file)")
-          ->type_name("FILE");
-  options->jobOption = command->add_option("--job", options->jobs, "A job dictionary (repeat; the writer holds 64)")
-                           ->type_name("FILE")
-                           ->expected(1)
-                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddDictionaryOptions(*command, options->dictionaries);
   command->add_flag("--json", options->json, "Print the plan as one JSON object");
   command->callback([options] {
     RunCommand([&] { return Plan(*options); });
