@@ -43,7 +43,7 @@ TEST(IniProfile, ValuesReadBackExactlyAsWritten) {
       {"'single'", false},
       {"\"", false},
       {"line\nbreak\r\n", false},
-      {std::string("nul\0byte\x01\x7F", 12), false},
+      {std::string("nul\0byte\x01\x7F", 10), false},
       {"\\\"\\x41", true},  // escapes mean something only inside quotes
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "common/TestUtil.h"
@@ -163,16 +164,29 @@ TEST(NativeMemoryStatus, FiguresFromTheKernel) {
   EXPECT_EQ(status.freeExtended, 0u);
 }
 
+// The address space this process has mapped now, from the kernel (0 when it cannot be read).
+std::uint64_t MappedBytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
+  }
+  return 0;
+}
+
 // The virtual figures are the address-space limit when there is one (in a child, so that the
-// limit does not stay with the test program).
+// limit does not stay with the test program). The limit lies 64 GiB above what is mapped already:
+// under AddressSanitizer that is terabytes of shadow memory, and a lower limit would leave the
+// child no room to map anything.
 TEST(NativeMemoryStatus, VirtualMemoryIsTheAddressSpaceLimit) {
+  const std::uint64_t limitBytes = MappedBytes() + (std::uint64_t{64} << 30);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const rlimit limit{std::uint64_t{64} << 30, std::uint64_t{64} << 30};
+    const rlimit limit{limitBytes, limitBytes};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
     const MemoryStatus status = QueryMemoryStatus();
-    ::_exit(status.totalVirtual == (std::uint64_t{64} << 30) && status.freeVirtual < status.totalVirtual ? 0 : 1);
+    ::_exit(status.totalVirtual == limitBytes && status.freeVirtual < status.totalVirtual ? 0 : 1);
   }
   int result = 0;
   ASSERT_EQ(::waitpid(child, &result, 0), child);
