@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export/ExportPlan.h"
+#include "export/TransferTexts.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -27,7 +28,7 @@ inline constexpr const char* kNotDictionary = "%s Is Not an RTF/CRE Dictionary f
 inline constexpr const char* kNoEntries = "Unable to convert %s.\nNo entries found in the RTF/CRE file.";
 inline constexpr const char* kCorrupt = "Unable to convert %s.\nFile may be corrupt or invalid RTF/CRE.";
 inline constexpr const char* kTemporaryFolder = "Unable to use the temporary folder %s.";
-inline constexpr const char* kUnableToRead = "Unable to read %s: %s";
+inline constexpr const char* kUnableToRead = transfer_text::kUnableToReadReason;
 inline constexpr const char* kUnableToWrite = "Unable to write %s: %s";
 }  // namespace job_message
 

@@ -13,6 +13,7 @@
 
 #include "export/ExportPlan.h"
 #include "export/PelionUsb.h"
+#include "export/TransferTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/UsbDevice.h"
 #include "platform/UserInteraction.h"
@@ -22,18 +23,18 @@ namespace lexaport {
 namespace usb_message {
 inline constexpr const char* kCannotConstruct = "Unable to construct a PelionUsb object";
 inline constexpr const char* kCannotOpen = "Unable to open the USB connection.  Error Code was %d";
-inline constexpr const char* kNothingSelected = "Nothing selected to transfer";
+inline constexpr const char* kNothingSelected = transfer_text::kNothingSelected;
 inline constexpr const char* kNoAnswer = "The writer did not answer %s.  No dictionaries were transferred completely.";
 inline constexpr const char* kDisconnected = "The writer was disconnected.  Transfer the dictionaries again.";
-inline constexpr const char* kCannotRead = "Unable to read %s: %s";
+inline constexpr const char* kCannotRead = transfer_text::kUnableToReadReason;
 }  // namespace usb_message
 
 // The texts the writer shows while it works.
 namespace usb_text {
-inline constexpr const char* kErasing = "Erasing the Dictionary Area";
+inline constexpr const char* kErasing = transfer_text::kErasing;
 inline constexpr const char* kMain = "Programming the Main Dictionary";
 inline constexpr const char* kJobs = "Programming the Job Dictionaries";
-inline constexpr const char* kDirectory = "Updating Directory Information";
+inline constexpr const char* kDirectory = transfer_text::kUpdatingDirectory;
 inline constexpr const char* kValidating = "Validating Transferred Dictionaries";
 }  // namespace usb_text
 

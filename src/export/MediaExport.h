@@ -27,6 +27,7 @@
 #include "export/ExportPlan.h"
 #include "export/ExportedFileInfo.h"
 #include "export/ScriptAssembly.h"
+#include "export/TransferTexts.h"
 #include "platform/DiskService.h"
 #include "platform/FileSystem.h"
 #include "platform/UserInteraction.h"
@@ -40,14 +41,14 @@ inline constexpr const char* kUnableToAccess = "Unable to access disk.  Please i
 inline constexpr const char* kNotEnoughSpace =
     "There is not enough space on this disk.  Please erase some of the files on it or choose another.";
 inline constexpr const char* kCurrentSet = "This disk belongs to the current set.\n\nDo you still want to use it?";
-inline constexpr const char* kNothingSelected = "Nothing selected to transfer";
+inline constexpr const char* kNothingSelected = transfer_text::kNothingSelected;
 inline constexpr const char* kUnableToWrite = "Unable to write %s.  The disk may be full, write-protected or removed.";
 inline constexpr const char* kUnableToRead = "Unable to read %s.";
 // Texts of the script, shown by the writer.
-inline constexpr const char* kErasing = "Erasing the Dictionary Area";
+inline constexpr const char* kErasing = transfer_text::kErasing;
 inline constexpr const char* kProgrammingMain = "Programming the Main Dictionary";
 inline constexpr const char* kProgrammingJobs = "Programming Job Dictionaries";
-inline constexpr const char* kUpdatingDirectory = "Updating Directory Information";
+inline constexpr const char* kUpdatingDirectory = transfer_text::kUpdatingDirectory;
 inline constexpr const char* kNextDisk = "Please insert disk number %d";
 inline constexpr const char* kFinished = "Finished.  Please remove the disk and press OK";
 }  // namespace media_message
